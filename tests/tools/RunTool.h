@@ -1,0 +1,48 @@
+#pragma once
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/core/TempDir.h"
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+inline std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Runs a program of the build (zt3-tool, zt3-sim) with arguments and optional standard input.
+inline ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input = {}) {
+  TempDir io;
+  std::string command = shellQuote(std::string(ZT3_BINARY_DIR) + "/" + program);
+  for (const auto& a : args) command += " " + shellQuote(a);
+  std::ofstream(io.file("in")) << input;
+  command += " <" + io.file("in") + " >" + io.file("out") + " 2>" + io.file("err");
+  ToolRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = slurp(io.file("out"));
+  run.err = slurp(io.file("err"));
+  return run;
+}
+
+inline ToolRun runTool(const std::vector<std::string>& args, const std::string& input = {}) {
+  return runProgram("zt3-tool", args, input);
+}

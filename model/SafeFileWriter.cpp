@@ -54,7 +54,9 @@ SafeFileWriter::SafeFileWriter(const std::string& target) : target_(resolvedTarg
       return;
     }
     tempPath_ = std::move(candidate);
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    constexpr std::size_t kBufferBytes = 1 << 20;
+    buffer_ = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
     return;
   }
 }

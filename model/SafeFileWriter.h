@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // Writes a file so that a failure never destroys the file it replaces: the
@@ -27,5 +28,7 @@ class SafeFileWriter {
   std::string target_;
   std::string tempPath_;
   std::FILE* file_ = nullptr;
+  // Big writes in few system calls; the C library's default is one page.
+  std::unique_ptr<char[]> buffer_;
   bool failed_ = false;
 };

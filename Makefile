@@ -1,6 +1,7 @@
 # The two set-up commands of the README: `make run` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 FUZZ_SECONDS ?= 300
 
 .PHONY: deps configure build run test bench fuzz clean

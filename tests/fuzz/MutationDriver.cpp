@@ -1,8 +1,10 @@
 // Randomized mutation testing for the fuzz targets, without libFuzzer: start
 // from the target's seeds, apply random byte edits, run the target under the
 // sanitizers. Deterministic for a given --seed.
-//   NAME-mutate [--iterations N] [--seed S]
+//   NAME-mutate [--iterations N] [--seconds T] [--seed S]
+// Stops after N inputs or T seconds, whichever comes first.
 //   NAME-mutate --write-seeds DIR    (the seed corpus for libFuzzer)
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -66,11 +68,14 @@ void mutate(std::vector<std::uint8_t>& input, std::mt19937& rng) {
 
 int main(int argc, char** argv) {
   long iterations = 10000;
+  double seconds = 1e9;
   unsigned seed = 12345;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--iterations" && i + 1 < argc) {
       iterations = std::stol(argv[++i]);
+    } else if (arg == "--seconds" && i + 1 < argc) {
+      seconds = std::stod(argv[++i]);
     } else if (arg == "--seed" && i + 1 < argc) {
       seed = static_cast<unsigned>(std::stoul(argv[++i]));
     } else if (arg == "--write-seeds" && i + 1 < argc) {
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
       }
       return 0;
     } else {
-      std::fprintf(stderr, "usage: %s [--iterations N] [--seed S] | --write-seeds DIR\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--iterations N] [--seconds T] [--seed S] | --write-seeds DIR\n", argv[0]);
       return 2;
     }
   }
@@ -90,11 +95,13 @@ int main(int argc, char** argv) {
   if (seeds.empty()) return 1;
   std::mt19937 rng(seed);
   for (const auto& s : seeds) LLVMFuzzerTestOneInput(s.data(), s.size());
-  for (long i = 0; i < iterations; ++i) {
-    auto input = seeds[static_cast<std::size_t>(i) % seeds.size()];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  long done = 0;
+  for (; done < iterations && std::chrono::steady_clock::now() < deadline; ++done) {
+    auto input = seeds[static_cast<std::size_t>(done) % seeds.size()];
     mutate(input, rng);
     LLVMFuzzerTestOneInput(input.data(), input.size());
   }
-  std::printf("%ld mutated inputs, no fault\n", iterations);
+  std::printf("%ld mutated inputs, no fault\n", done);
   return 0;
 }

@@ -7,8 +7,10 @@
 #include "tests/fuzz/FuzzTarget.h"
 
 std::string fuzzInputPath() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("zt3fuzz-" + std::to_string(getpid()) + ".bin")).string();
+  // Memory-backed when the system has it: inputs are written thousands of times.
+  static const std::filesystem::path folder =
+      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+  static const std::string path = (folder / ("zt3fuzz-" + std::to_string(getpid()) + ".bin")).string();
   static const bool cleanup = [] {
     std::atexit([] { std::remove(fuzzInputPath().c_str()); });
     return true;

@@ -23,8 +23,40 @@ wxDECLARE_EVENT(EVT_WAVEDISPLAY_RANGE, wxCommandEvent);
 // The owner binds the left-button-down event and calls onLeftDown, and the
 // application hands wheel events to onWheel; the display binds neither, so
 // that each press and each wheel notch acts exactly once.
-class WaveDisplay : public wxGLCanvas, public WaveDisplayModel {
+class WaveDisplay : public wxGLCanvas, private WaveDisplayModel {
  public:
+  // The owner's operations.
+  using WaveDisplayModel::deselectAll;
+  using WaveDisplayModel::getMarkerPosition;
+  using WaveDisplayModel::getRange;
+  using WaveDisplayModel::isRangeVisible;
+  using WaveDisplayModel::resetView;
+  using WaveDisplayModel::selectAll;
+  using WaveDisplayModel::setBackground;
+  using WaveDisplayModel::setData;
+  using WaveDisplayModel::setLimit;
+  using WaveDisplayModel::setMarker;
+  using WaveDisplayModel::setMarkerColour;
+  using WaveDisplayModel::setMarkerFlags;
+  using WaveDisplayModel::setMarkerVisible;
+  using WaveDisplayModel::setOffset;
+  using WaveDisplayModel::setOptions;
+  using WaveDisplayModel::setRange;
+  using WaveDisplayModel::setRangeFlags;
+  using WaveDisplayModel::setSnap;
+  using WaveDisplayModel::setStripeWidth;
+  using WaveDisplayModel::shiftMarkers;
+  using WaveDisplayModel::showRange;
+  // What it shows.
+  using WaveDisplayModel::dragKind;
+  using WaveDisplayModel::marker;
+  using WaveDisplayModel::maxOffset;
+  using WaveDisplayModel::offset;
+  using WaveDisplayModel::range;
+  using WaveDisplayModel::sampleCount;
+  using WaveDisplayModel::width;
+  using WaveDisplayModel::zoom;
+
   enum class PixelFormat {
     MULTISAMPLED,    // RGBA, double buffer, one multisample buffer, 16-bit depth
     SINGLE_SAMPLED,  // the same without multisampling

@@ -18,10 +18,8 @@ constexpr int kBelowHandles = 100;  // a y that no handle reaches
 
 // A display 1000 x 200 pixels on a run of 100000 samples at one sample per
 // pixel, with the options the main window sets; it records every notice.
-class WaveDisplayModelTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    samples.assign(100000, 0);
+struct RecordingDisplay {
+  RecordingDisplay() : samples(100000) {
     model.notify = [this](const DisplayNotice& n) {
       if (n.kind != DisplayNotice::REPAINT) notices.push_back(n);
     };
@@ -42,8 +40,9 @@ class WaveDisplayModelTest : public ::testing::Test {
   std::vector<DisplayNotice> notices;
 };
 
+class WaveDisplayModelTest : public ::testing::Test, protected RecordingDisplay {};
+
 TEST(WaveDisplayModel, PressPutsTheCursorAtTheStartOfItsSnapCell) {
-  const std::vector<std::int16_t> samples(100000);
   struct Case {
     float zoom;
     int x;
@@ -54,14 +53,9 @@ TEST(WaveDisplayModel, PressPutsTheCursorAtTheStartOfItsSnapCell) {
       {0.5, 128, 64}, {0.5, 129, 64},
   };
   for (const Case& c : cases) {
-    WaveDisplayModel model;
-    std::vector<DisplayNotice> notices;
-    model.notify = [&](const DisplayNotice& n) {
-      if (n.kind != DisplayNotice::REPAINT) notices.push_back(n);
-    };
-    model.setOptions(WaveDisplayModel::kOptionPressSelects | WaveDisplayModel::kOptionDragSelects);
-    model.setData(samples.data(), samples.size());
-    model.resize(1000, 200);
+    RecordingDisplay d;
+    WaveDisplayModel& model = d.model;
+    std::vector<DisplayNotice>& notices = d.notices;
     // Half a notch at the left edge: zoom 1 / (1 + 2 x 0.5).
     if (c.zoom != 1) model.wheel(kWheelDelta / 2, kWheelDelta, 0, kNone);
     ASSERT_FLOAT_EQ(model.zoom(), c.zoom);

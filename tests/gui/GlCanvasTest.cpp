@@ -1,8 +1,8 @@
 // The OpenGL stack the wave displays stand on: a frame with a GL canvas
 // paints under Xvfb, and the pixels it drew can be read back.
 #include <gtest/gtest.h>
-#include <wx/frame.h>
 #include <wx/dcclient.h>
+#include <wx/frame.h>
 #include <wx/glcanvas.h>
 
 #include "src/EditorFrame.h"

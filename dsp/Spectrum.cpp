@@ -2,15 +2,21 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// The butterflies and the twiddle recurrence run in double, the elements are
-// stored as floats between stages. Every result below is exactly what the
-// textbook loop (k outer, i inner, twiddles stepped by the recurrence after
-// each k) gives: the butterflies of one stage are independent of each other,
-// so walking them group by group only changes the order, not the arithmetic,
-// and the twiddles are the same recurrence, run once and kept.
+// The twiddles come from the classic recurrence, run in double precision;
+// the butterflies run in single precision on the float elements. The
+// butterflies of one stage are independent of each other, so they are
+// walked group by group (the twiddle index innermost, four at a time)
+// instead of twiddle by twiddle: the order changes, every operation and its
+// result stay the same. The recurrence depends only on the stage size, so
+// it runs once per size and is kept.
 using Wide = double;
 
 // pi as the single-precision constant the transform has always used.
@@ -18,41 +24,70 @@ constexpr Wide kPi = static_cast<Wide>(3.1415927f);
 
 constexpr int kMaxTableStage = kMaxSpectrumLength / 2;
 
-// The twiddles of one stage of size m by the recurrence, for direction +1.
-// Direction -1 negates theta, which leaves wr and negates wi exactly.
-void stageTwiddles(int m, Wide* wr, Wide* wi) {
+// The twiddles of one stage of size m, for direction +1, starting at (1, 0)
+// and stepped by the recurrence after each k. Direction -1 negates theta,
+// which leaves wr and negates wi exactly.
+void stageTwiddles(int m, int count, Wide& r, Wide& i, float* wr, float* wi) {
   const Wide theta = kPi / static_cast<Wide>(m);
   const Wide s = std::sin(theta / 2);
   const Wide wpr = -2 * s * s;
   const Wide wpi = std::sin(theta);
-  Wide r = 1, i = 0;
-  for (int k = 0; k < m; ++k) {
-    wr[k] = r;
-    wi[k] = i;
+  for (int k = 0; k < count; ++k) {
+    wr[k] = static_cast<float>(r);
+    wi[k] = static_cast<float>(i);
     const Wide t = r;
     r = r + (r * wpr - i * wpi);
     i = i + (i * wpr + t * wpi);
   }
 }
 
-// Twiddles of every stage up to kMaxSpectrumLength, stage m at offset m.
+// Twiddles of every stage up to kMaxSpectrumLength, stage m at offset m;
+// the imaginary parts for both directions.
 struct TwiddleTable {
-  Wide wr[kMaxSpectrumLength];
-  Wide wi[kMaxSpectrumLength];
+  alignas(16) float wr[kMaxSpectrumLength];
+  alignas(16) float wiForward[kMaxSpectrumLength];
+  alignas(16) float wiInverse[kMaxSpectrumLength];
+  // Bit reversal of 10-bit indices; shorter lengths shift it down.
+  std::uint16_t reversed[kMaxSpectrumLength];
   TwiddleTable() {
-    for (int m = 1; m <= kMaxTableStage; m *= 2) stageTwiddles(m, wr + m, wi + m);
+    for (int m = 1; m <= kMaxTableStage; m *= 2) {
+      Wide r = 1, i = 0;
+      stageTwiddles(m, m, r, i, wr + m, wiForward + m);
+      for (int k = 0; k < m; ++k) wiInverse[m + k] = -wiForward[m + k];
+    }
+    for (int v = 0; v < kMaxSpectrumLength; ++v) {
+      int r = 0;
+      for (int b = 0; b < 10; ++b) r |= ((v >> b) & 1) << (9 - b);
+      reversed[v] = static_cast<std::uint16_t>(r);
+    }
   }
 };
 
-const TwiddleTable& twiddles() {
-  static const TwiddleTable table;
-  return table;
+const TwiddleTable& table() {
+  static const TwiddleTable instance;
+  return instance;
 }
 
 bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
-void bitReverse(float* re, float* im, int n) {
-  // The classic incremental reversal: j runs through the reversed indices.
+int log2Of(int n) {
+  int bits = 0;
+  while ((1 << bits) < n) ++bits;
+  return bits;
+}
+
+void bitReverse(float* re, float* im, int n, const TwiddleTable& t) {
+  if (n <= kMaxSpectrumLength) {
+    const int shift = 10 - log2Of(n);
+    for (int i = 0; i < n; ++i) {
+      const int j = t.reversed[i] >> shift;
+      if (j > i) {
+        std::swap(re[i], re[j]);
+        std::swap(im[i], im[j]);
+      }
+    }
+    return;
+  }
   for (int i = 0, j = 0; i < n; ++i) {
     if (j > i) {
       std::swap(re[i], re[j]);
@@ -67,82 +102,87 @@ void bitReverse(float* re, float* im, int n) {
   }
 }
 
-// One stage of size m: every group of 2m elements, butterflies k = 0..m-1.
-// `sign` is +1 or -1 for the imaginary part of the twiddles.
-inline void stage(float* __restrict re, float* __restrict im, int n, int m, const Wide* __restrict wr,
-                  const Wide* __restrict wiPlus, Wide sign) {
-  Wide wi[kMaxTableStage];
-  for (int k = 0; k < m; ++k) wi[k] = sign * wiPlus[k];
-  for (int g = 0; g < n; g += 2 * m) {
-    float* __restrict ar = re + g;
-    float* __restrict ai = im + g;
-    float* __restrict br = re + g + m;
-    float* __restrict bi = im + g + m;
-    for (int k = 0; k < m; ++k) {
-      const Wide xr = br[k], xi = bi[k];
-      const Wide tr = wr[k] * xr - wi[k] * xi;
-      const Wide ti = wr[k] * xi + wi[k] * xr;
-      const Wide yr = ar[k], yi = ai[k];
-      br[k] = static_cast<float>(yr - tr);
-      bi[k] = static_cast<float>(yi - ti);
-      ar[k] = static_cast<float>(yr + tr);
-      ai[k] = static_cast<float>(yi + ti);
-    }
-  }
+// The butterfly of twiddle (wr, wi) on elements a and b = a + m.
+inline void butterfly(float& ar, float& ai, float& br, float& bi, float wr, float wi) {
+  const float tr = wr * br - wi * bi;
+  const float ti = wr * bi + wi * br;
+  br = ar - tr;
+  bi = ai - ti;
+  ar = ar + tr;
+  ai = ai + ti;
 }
 
 // The first stage has the twiddle (1, 0): the products are the inputs themselves.
 void firstStage(float* re, float* im, int n) {
   for (int i = 0; i < n; i += 2) {
-    const Wide ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
-    re[i + 1] = static_cast<float>(ar - br);
-    im[i + 1] = static_cast<float>(ai - bi);
-    re[i] = static_cast<float>(ar + br);
-    im[i] = static_cast<float>(ai + bi);
+    const float ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
+    re[i + 1] = ar - br;
+    im[i + 1] = ai - bi;
+    re[i] = ar + br;
+    im[i] = ai + bi;
   }
+}
+
+// A stage of size m >= 4 with the twiddles wr[0..m), wi[0..m).
+void wideStage(float* __restrict re, float* __restrict im, int n, int m, const float* __restrict wr,
+               const float* __restrict wi) {
+  for (int g = 0; g < n; g += 2 * m) {
+    float* ar = re + g;
+    float* ai = im + g;
+    float* br = re + g + m;
+    float* bi = im + g + m;
+#if defined(__SSE2__)
+    for (int k = 0; k < m; k += 4) {
+      const __m128 wr4 = _mm_load_ps(wr + k), wi4 = _mm_load_ps(wi + k);
+      const __m128 xr = _mm_loadu_ps(br + k), xi = _mm_loadu_ps(bi + k);
+      const __m128 yr = _mm_loadu_ps(ar + k), yi = _mm_loadu_ps(ai + k);
+      const __m128 tr = _mm_sub_ps(_mm_mul_ps(wr4, xr), _mm_mul_ps(wi4, xi));
+      const __m128 ti = _mm_add_ps(_mm_mul_ps(wr4, xi), _mm_mul_ps(wi4, xr));
+      _mm_storeu_ps(br + k, _mm_sub_ps(yr, tr));
+      _mm_storeu_ps(bi + k, _mm_sub_ps(yi, ti));
+      _mm_storeu_ps(ar + k, _mm_add_ps(yr, tr));
+      _mm_storeu_ps(ai + k, _mm_add_ps(yi, ti));
+    }
+#else
+    for (int k = 0; k < m; ++k) butterfly(ar[k], ai[k], br[k], bi[k], wr[k], wi[k]);
+#endif
+  }
+}
+
+void narrowStage(float* re, float* im, int n, int m, const float* wr, const float* wi) {
+  for (int g = 0; g < n; g += 2 * m)
+    for (int k = 0; k < m; ++k) butterfly(re[g + k], im[g + k], re[g + m + k], im[g + m + k], wr[k], wi[k]);
 }
 
 }  // namespace
 
 void fft(float* re, float* im, int n, int direction) {
   if (n <= 1 || !isPowerOfTwo(n)) return;
-  const Wide sign = direction < 0 ? -1 : 1;
-  bitReverse(re, im, n);
+  const TwiddleTable& t = table();
+  const float* wiTable = direction < 0 ? t.wiInverse : t.wiForward;
+  bitReverse(re, im, n, t);
   firstStage(re, im, n);
-  const TwiddleTable& table = twiddles();
-  Wide wr[kMaxTableStage], wi[kMaxTableStage];
   for (int m = 2; m < n; m *= 2) {
     if (m <= kMaxTableStage) {
-      stage(re, im, n, m, table.wr + m, table.wi + m, sign);
-    } else {
-      // Longer transforms than the editor uses: step the recurrence in chunks.
-      const Wide theta = kPi / static_cast<Wide>(m);
-      const Wide s = std::sin(theta / 2);
-      const Wide wpr = -2 * s * s;
-      const Wide wpi = std::sin(theta);
-      Wide r = 1, i = 0;
-      for (int k0 = 0; k0 < m; k0 += kMaxTableStage) {
-        for (int k = 0; k < kMaxTableStage; ++k) {
-          wr[k] = r;
-          wi[k] = i;
-          const Wide t = r;
-          r = r + (r * wpr - i * wpi);
-          i = i + (i * wpr + t * wpi);
-        }
-        for (int g = 0; g < n; g += 2 * m) {
-          for (int k = 0; k < kMaxTableStage; ++k) {
-            const int a = g + k0 + k, b = a + m;
-            const Wide wik = sign * wi[k];
-            const Wide tr = wr[k] * re[b] - wik * im[b];
-            const Wide ti = wr[k] * im[b] + wik * re[b];
-            const Wide yr = re[a], yi = im[a];
-            re[b] = static_cast<float>(yr - tr);
-            im[b] = static_cast<float>(yi - ti);
-            re[a] = static_cast<float>(yr + tr);
-            im[a] = static_cast<float>(yi + ti);
-          }
-        }
+      if (m < 4) {
+        narrowStage(re, im, n, m, t.wr + m, wiTable + m);
+      } else {
+        wideStage(re, im, n, m, t.wr + m, wiTable + m);
       }
+      continue;
+    }
+    // Longer transforms than the editor uses: the recurrence in chunks.
+    alignas(16) float wr[kMaxTableStage], wi[kMaxTableStage];
+    Wide r = 1, i = 0;
+    for (int k0 = 0; k0 < m; k0 += kMaxTableStage) {
+      stageTwiddles(m, kMaxTableStage, r, i, wr, wi);
+      if (direction < 0)
+        for (float& v : wi) v = -v;
+      for (int g = 0; g < n; g += 2 * m)
+        for (int k = 0; k < kMaxTableStage; ++k) {
+          const int a = g + k0 + k, b = a + m;
+          butterfly(re[a], im[a], re[b], im[b], wr[k], wi[k]);
+        }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "dsp/WaveClipboard.h"
@@ -301,6 +302,50 @@ TEST(Clipboard, EmptyClipboardAndOtherBlocksChangeNothing) {
   }
   EXPECT_NE(clipboardErrorMessage(kClipboardOtherBlocks), nullptr);
   EXPECT_EQ(clipboardErrorMessage(kClipboardOk), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Every operation on tables of any wave length and layout, with random
+// ranges: nothing may be touched beyond the table's blocks (the sanitizer
+// build catches reads and writes beyond the allocation; the marker catches
+// writes into the spare block, which only smoothing may use).
+TEST(WaveOperations, NoOperationLeavesTheBlocksForAnyLength) {
+  std::mt19937 rng(2024);
+  const std::uint8_t layouts[] = {0, kFlagMirror, kFlagMirrorInvert};
+  for (int round = 0; round < 60; ++round) {
+    const int n = std::uniform_int_distribution<int>(32, 1024)(rng);
+    const int count = std::uniform_int_distribution<int>(1, 6)(rng);
+    auto t = makeTable(count, n, layouts[round % 3]);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    for (unsigned i = 0; i < t->length / 2; ++i) t->samples()[i] = static_cast<std::int16_t>(sample(rng));
+    prepareLevels(*t);
+    const int first = std::uniform_int_distribution<int>(0, count - 1)(rng);
+    const int end = std::uniform_int_distribution<int>(first + 1, count)(rng);
+    const std::function<void(Wavetable&)> ops[] = {
+        [&](Wavetable& w) { alignPhases(w, first, end); },
+        [&](Wavetable& w) { bitcrush(w, 1 + round % 15, first, end); },
+        [&](Wavetable& w) { scaleWaves(w, 0.7f, first, end); },
+        [&](Wavetable& w) { normalize(w, round % 2 == 0, first, end); },
+        [&](Wavetable& w) { compress(w, 0.25f, first, end); },
+        [&](Wavetable& w) { prepareLevels(w); },
+    };
+    for (const auto& op : ops) {
+      std::int16_t* spare = t->block(count);
+      std::fill(spare, spare + t->blockSize(), std::int16_t{-4321});
+      op(*t);
+      ASSERT_TRUE(std::all_of(spare, spare + t->blockSize(), [](int s) { return s == -4321; }))
+          << "n " << n << " flags " << int(t->header.flags);
+    }
+    smoothWaves(*t, 0.75f, first, end);
+    WaveClipboard clip;
+    ASSERT_EQ(cutWaves(*t, clip, first, end - first), kClipboardOk);
+    ASSERT_EQ(pasteWaves(*t, clip, t->header.waveCount), kClipboardOk);
+    EXPECT_EQ(t->header.waveCount, count);
+    EXPECT_EQ(t->length, static_cast<unsigned>(t->dataSize()));
+  }
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZT3_HAVE_AVX_STAGE 1
 #endif
 
 namespace {
@@ -123,7 +124,9 @@ void firstStage(float* re, float* im, int n) {
   }
 }
 
-// A stage of size m >= 4 with the twiddles wr[0..m), wi[0..m).
+// A stage of size m >= 4 with the twiddles wr[0..m), wi[0..m). Whatever
+// the vector width, every element goes through the same single-precision
+// operations as in butterfly(), so the results do not depend on the machine.
 void wideStage(float* __restrict re, float* __restrict im, int n, int m, const float* __restrict wr,
                const float* __restrict wi) {
   for (int g = 0; g < n; g += 2 * m) {
@@ -149,6 +152,37 @@ void wideStage(float* __restrict re, float* __restrict im, int n, int m, const f
   }
 }
 
+#if defined(ZT3_HAVE_AVX_STAGE)
+// The same stage eight elements at a time, for stages of 8 or more, on
+// processors with AVX (no fused multiply-add: the rounding stays that of
+// separate products and sums).
+__attribute__((target("avx"))) void wideStageAvx(float* __restrict re, float* __restrict im, int n, int m,
+                                                 const float* __restrict wr, const float* __restrict wi) {
+  for (int g = 0; g < n; g += 2 * m) {
+    float* ar = re + g;
+    float* ai = im + g;
+    float* br = re + g + m;
+    float* bi = im + g + m;
+    for (int k = 0; k < m; k += 8) {
+      const __m256 wr8 = _mm256_loadu_ps(wr + k), wi8 = _mm256_loadu_ps(wi + k);
+      const __m256 xr = _mm256_loadu_ps(br + k), xi = _mm256_loadu_ps(bi + k);
+      const __m256 yr = _mm256_loadu_ps(ar + k), yi = _mm256_loadu_ps(ai + k);
+      const __m256 tr = _mm256_sub_ps(_mm256_mul_ps(wr8, xr), _mm256_mul_ps(wi8, xi));
+      const __m256 ti = _mm256_add_ps(_mm256_mul_ps(wr8, xi), _mm256_mul_ps(wi8, xr));
+      _mm256_storeu_ps(br + k, _mm256_sub_ps(yr, tr));
+      _mm256_storeu_ps(bi + k, _mm256_sub_ps(yi, ti));
+      _mm256_storeu_ps(ar + k, _mm256_add_ps(yr, tr));
+      _mm256_storeu_ps(ai + k, _mm256_add_ps(yi, ti));
+    }
+  }
+}
+
+bool hasAvx() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
+}
+#endif
+
 void narrowStage(float* re, float* im, int n, int m, const float* wr, const float* wi) {
   for (int g = 0; g < n; g += 2 * m)
     for (int k = 0; k < m; ++k) butterfly(re[g + k], im[g + k], re[g + m + k], im[g + m + k], wr[k], wi[k]);
@@ -160,12 +194,19 @@ void fft(float* re, float* im, int n, int direction) {
   if (n <= 1 || !isPowerOfTwo(n)) return;
   const TwiddleTable& t = table();
   const float* wiTable = direction < 0 ? t.wiInverse : t.wiForward;
+#if defined(ZT3_HAVE_AVX_STAGE)
+  const bool avx = hasAvx();
+#endif
   bitReverse(re, im, n, t);
   firstStage(re, im, n);
   for (int m = 2; m < n; m *= 2) {
     if (m <= kMaxTableStage) {
       if (m < 4) {
         narrowStage(re, im, n, m, t.wr + m, wiTable + m);
+#if defined(ZT3_HAVE_AVX_STAGE)
+      } else if (m >= 8 && avx) {
+        wideStageAvx(re, im, n, m, t.wr + m, wiTable + m);
+#endif
       } else {
         wideStage(re, im, n, m, t.wr + m, wiTable + m);
       }

@@ -89,6 +89,59 @@ TEST(Fft, ForwardThenInverseGivesTheInputTimesN) {
   }
 }
 
+// The transform written the textbook way: k outer, i inner, the twiddles
+// stepped by the recurrence (in double) after each k, the butterflies in
+// single precision. The library walks the butterflies in another order and
+// several at a time; the results must be identical, bit for bit.
+void textbookFft(float* re, float* im, int n, int direction) {
+  const double d = direction < 0 ? direction : 1;
+  for (int i = 0, j = 0; i < n; ++i) {
+    if (j > i) std::swap(re[i], re[j]), std::swap(im[i], im[j]);
+    int bit = n >> 1;
+    for (; bit > 0 && (j & bit); bit >>= 1) j ^= bit;
+    j |= bit;
+  }
+  for (int m = 1; m < n; m *= 2) {
+    const double theta = static_cast<double>(3.1415927f) / (d * m);
+    const double s = std::sin(theta / 2);
+    const double wpr = -2 * s * s, wpi = std::sin(theta);
+    double wr = 1, wi = 0;
+    for (int k = 0; k < m; ++k) {
+      const float fr = static_cast<float>(wr), fi = static_cast<float>(wi);
+      for (int i = k; i < n; i += 2 * m) {
+        const int j = i + m;
+        const float tr = fr * re[j] - fi * im[j];
+        const float ti = fr * im[j] + fi * re[j];
+        re[j] = re[i] - tr;
+        im[j] = im[i] - ti;
+        re[i] = re[i] + tr;
+        im[i] = im[i] + ti;
+      }
+      const double t = wr;
+      wr = wr + (wr * wpr - wi * wpi);
+      wi = wi + (wi * wpr + t * wpi);
+    }
+  }
+}
+
+TEST(Fft, SameResultsAsTheTextbookLoop) {
+  for (int n = 2; n <= 4096; n *= 2) {
+    for (int direction : {1, -1}) {
+      std::mt19937 rng(static_cast<unsigned>(n * 3 + direction));
+      std::uniform_real_distribution<float> dist(-1, 1);
+      std::vector<float> re(n), im(n);
+      for (int i = 0; i < n; ++i) re[i] = dist(rng), im[i] = direction > 0 ? 0.0f : dist(rng);
+      auto r = re, i = im;
+      fft(re.data(), im.data(), n, direction);
+      textbookFft(r.data(), i.data(), n, direction);
+      for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(re[k], r[k]) << n << " " << direction << " @" << k;
+        ASSERT_EQ(im[k], i[k]) << n << " " << direction << " @" << k;
+      }
+    }
+  }
+}
+
 TEST(Fft, DirectionFixesTheSignOfTheExponent) {
   // x = sin(2 pi t / n): with +1 the fundamental lands at +i n/2 in bin 1,
   // with -1 at -i n/2; any non-negative direction counts as +1.

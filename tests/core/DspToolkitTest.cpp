@@ -14,6 +14,12 @@
 #include "dsp/Spectrum.h"
 #include "dsp/WaveLevels.h"
 
+// Products and sums are rounded one by one, never fused, so that every
+// build and every vector width gives the same results.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#endif
+
 namespace {
 
 std::vector<std::int16_t> randomSamples(int n, unsigned seed, int amplitude = 20000) {

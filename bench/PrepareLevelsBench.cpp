@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -135,5 +136,39 @@ void BM_PrepareLevelsFftw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWaves);
 }
 BENCHMARK(BM_PrepareLevelsFftw)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ours and FFTW's in turn within each iteration, timed by this thread's CPU
+// clock: on a shared machine the ratio of the two is steadier than the
+// ratio of two benchmarks run minutes apart.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+void BM_PrepareLevelsOverFftw(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto source = fileTable(n);
+  auto t = source->clone();
+  FftwLevels fftw(n);
+  double oursMs = 0, fftwMs = 0;
+  for (auto _ : state) {
+    std::copy_n(source->samples(), source->length / 2, t->samples());
+    double start = threadCpuMs();
+    prepareLevels(*t);
+    oursMs += threadCpuMs() - start;
+    benchmark::DoNotOptimize(t->data());
+    std::copy_n(source->samples(), source->length / 2, t->samples());
+    start = threadCpuMs();
+    fftw.prepare(*t);
+    fftwMs += threadCpuMs() - start;
+    benchmark::DoNotOptimize(t->data());
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["oursCpuMs"] = oursMs / iterations;
+  state.counters["fftwCpuMs"] = fftwMs / iterations;
+  state.counters["ratio"] = fftwMs > 0 ? oursMs / fftwMs : 0;
+}
+BENCHMARK(BM_PrepareLevelsOverFftw)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

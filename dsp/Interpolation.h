@@ -13,6 +13,9 @@ inline constexpr std::int64_t fixedPosIndex(FixedPos p) { return p >> kFixedPosF
 inline constexpr int fixedPosPhase(FixedPos p) { return static_cast<int>(p & (kFixedPosOne - 1)); }
 
 // Writes n samples spanning src from start to end (8-tap polyphase filter,
-// integer arithmetic). Reads src from 4 samples before start to 4 samples
-// after the last position; the caller keeps those inside the buffer.
+// integer arithmetic, one increment (end - start) / n for the whole segment).
+// The output at position p is taken from src[(p >> 8) - 4 .. (p >> 8) + 3]
+// with row p & 255 of kPolyphaseTable, which centres the kernel one sample
+// behind p; the caller keeps 4 samples before start and 4 after the last
+// position inside the buffer.
 void interpolateSegment(const std::int16_t* src, std::int16_t* dst, FixedPos start, FixedPos end, int n);

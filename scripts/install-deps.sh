@@ -10,6 +10,7 @@ PACKAGES=(
   jackd2
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libfftw3-dev
   clang libclang-rt-dev
   xvfb x11-utils xdotool imagemagick
 )

@@ -1,7 +1,6 @@
 #include "tools/zt3-tool/WavetableLoading.h"
 
-#include <algorithm>
-
+#include "dsp/WavetableOperations.h"
 #include "model/FileMessages.h"
 #include "model/Wavetable.h"
 
@@ -13,14 +12,8 @@ std::unique_ptr<Wavetable> loadWavetableFile(const std::string& path, std::strin
     error = message ? message : "Cannot read the file !";
     return nullptr;
   }
-  // The file holds full waves in natural order; in memory they sit rotated
-  // by 4 samples behind their levels area.
-  if (!table->isSpeech() && table->symmetry() == 0) {
-    const int n = table->header.waveLength;
-    for (int i = 0; i < table->header.waveCount; ++i) {
-      std::int16_t* wave = table->block(i) + n;
-      std::rotate(wave, wave + n - 4, wave + n);
-    }
-  }
+  // The file holds full waves in natural order and no levels; the editor
+  // builds the levels and rotates every block into its stored order.
+  prepareLevels(*table);
   return table;
 }

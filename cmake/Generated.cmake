@@ -1,0 +1,22 @@
+# Derived tables of the core, computed at build time by a small host program.
+# They are compiled once into an object library whose objects every variant of
+# the core (plain, sanitized, fuzzing) links; the tables are plain data, so
+# they need none of the variants' instrumentation.
+add_executable(zt3-generate-dsp-tables dsp/generator/GenerateDspTables.cpp)
+target_compile_options(zt3-generate-dsp-tables PRIVATE ${ZT3_WARNINGS})
+
+set(ZT3_DSP_TABLES_CPP ${CMAKE_BINARY_DIR}/generated/dsp/DspTables.cpp)
+add_custom_command(
+  OUTPUT ${ZT3_DSP_TABLES_CPP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/dsp
+  COMMAND zt3-generate-dsp-tables ${ZT3_DSP_TABLES_CPP}
+  DEPENDS zt3-generate-dsp-tables
+  COMMENT "Generating the polyphase and Hann tables"
+  VERBATIM)
+
+add_library(zt3tables OBJECT ${ZT3_DSP_TABLES_CPP})
+target_include_directories(zt3tables PRIVATE ${CMAKE_SOURCE_DIR})
+set_target_properties(zt3tables PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+set(ZT3_GENERATED_SOURCES $<TARGET_OBJECTS:zt3tables>)
+set(ZT3_GENERATED_INCLUDE_DIRS "")

@@ -156,6 +156,22 @@ TEST(SpeechRules, KnownWords) {
            Case{"w", " DAH2BAXLYUW "},
            Case{"z", " ZEH1D "},
            Case{"psych", " SAYK "},
+           Case{"million", " MIHLYAXN "},
+           Case{"funny", " FAH1NIY "},
+           Case{"girls", " GER1LZ "},
+           Case{"killed", " KIHLD "},
+           Case{"knows", " NOW1Z "},
+           Case{"happened", " /HAEPAXND "},
+           Case{"looked", " LUH1KT "},
+           Case{"finished", " FIHNIHSHT "},
+           Case{"miles", " MAY1LZ "},
+           Case{"village", " VIHLIHJ "},
+           Case{"nation", " NEY1SHAXN "},
+           Case{"usually", " YUWZHUWAXLIY "},
+           Case{"everyone", " EHVRIYWAHN "},
+           Case{"around", " ERAW1ND "},
+           Case{"tickets", " TIHKAXTS "},
+           Case{"heart", " /HAA1RT "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

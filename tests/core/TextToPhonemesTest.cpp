@@ -1,0 +1,179 @@
+// Text to phoneme string: word cutting, separators, capacity, and the rule set.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "speech/SpeechRules.h"
+#include "speech/TextToPhonemes.h"
+
+namespace {
+
+std::string phonemes(const std::string& text, int size = kPhonemeStringSize) {
+  std::vector<char> out(static_cast<std::size_t>(size) + 1, '#');
+  const int length = textToPhonemes(text.c_str(), out.data(), size);
+  EXPECT_EQ(out[static_cast<std::size_t>(length)], '\0');
+  return std::string(out.data(), static_cast<std::size_t>(length));
+}
+
+std::string word(const std::string& framed) {
+  char out[512];
+  const int length = applyRules(framed.c_str(), out, sizeof out);
+  return std::string(out, static_cast<std::size_t>(length));
+}
+
+TEST(TextToPhonemes, SpacesAndCaseDoNotChangeTheString) {
+  EXPECT_EQ(phonemes("Hello world"), " /HEHLOW1   WER1LD ");
+  EXPECT_EQ(phonemes("HELLO   WORLD"), phonemes("Hello world"));
+}
+
+TEST(TextToPhonemes, EmptyTextGivesEmptyString) {
+  EXPECT_EQ(phonemes(""), "");
+  EXPECT_EQ(phonemes("anything", 1), "");
+}
+
+TEST(TextToPhonemes, NumbersAndSymbols) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"24%", "  TUW2 FOH2R PERSEH2NT "}, Case{"1st", " FER2ST "}, Case{"10th", " TEH2NTH "},
+                        // Only some ordinals are known: 12th is two digits and a TH.
+                        Case{"12th", "  WAH2N TUW2TH "}, Case{"$5", "  DAA2LER FAY2V "}, Case{"&", "  AEND "},
+                        Case{"3.5", "  THRIY2 POYNT FAY2V "}, Case{"end.", " EHND. "}})
+    EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
+}
+
+TEST(TextToPhonemes, LetterAAloneWithAPeriodAndAtTheEnd) {
+  EXPECT_EQ(phonemes("A"), " AE1 ");
+  EXPECT_EQ(phonemes("A."), " EY1  ");
+  EXPECT_EQ(phonemes("soda").substr(phonemes("soda").size() - 4), "UH1 ");
+}
+
+TEST(TextToPhonemes, LongWordIsCutAfter99Letters) {
+  std::string letters;
+  for (int i = 0; i < 150; ++i) letters += "TAP"[i % 3];
+  const std::string first = word(" " + letters.substr(0, 99) + " ");
+  const std::string rest = word(" " + letters.substr(99) + " ");
+  EXPECT_EQ(phonemes(letters), first + " " + rest);
+  // Cut at exactly 99 letters: a 99-letter word stays whole.
+  EXPECT_EQ(phonemes(letters.substr(0, 99)), first);
+}
+
+TEST(TextToPhonemes, CharactersOutsideTheTableDisappear) {
+  EXPECT_EQ(phonemes("caf\xC3\xA9"), phonemes("caf"));
+  EXPECT_EQ(phonemes("(hello)[]{}"), phonemes("hello"));
+  EXPECT_EQ(phonemes("he\x01ll\x7Fo~"), phonemes("hello"));
+  // A tab is dropped too, so it joins the words on either side.
+  EXPECT_EQ(phonemes("hello\tworld"), phonemes("helloworld"));
+}
+
+TEST(TextToPhonemes, LineFeedFollowsTheWordThatEndsALine) {
+  EXPECT_EQ(phonemes("one\ntwo"), " WAH1N  \n TUW1 ");
+  EXPECT_EQ(phonemes("one \ntwo"), " WAH1N     \n TUW1 ");
+  // The line feed of the last line is the last separator.
+  EXPECT_EQ(phonemes("one\n"), " WAH1N  ");
+}
+
+TEST(TextToPhonemes, OutputIsCutAtTheCapacity) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "hello world\n";
+  const std::string whole = phonemes(text, 100000);
+  ASSERT_GT(whole.size(), 2047u);
+  for (int size : {kPhonemeStringSize, 1000, 37, 2}) {
+    // The word that reaches the capacity keeps room for one separator after it.
+    const std::string cut = phonemes(text, size);
+    ASSERT_EQ(cut.size(), static_cast<std::size_t>(size - 1)) << size;
+    EXPECT_TRUE(whole.starts_with(cut.substr(0, cut.size() - 1))) << size;
+    EXPECT_EQ(cut.back(), ' ') << size;
+  }
+}
+
+TEST(ApplyRules, CapacityDropsOutputButNotTheReturnedCount) {
+  char out[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(applyRules(" HELLO ", out, 4), 3);
+  EXPECT_EQ(std::string(out), " /H");
+  EXPECT_EQ(applyRules(" HELLO ", out, 0), 0);
+}
+
+// Phoneme names the speech engine knows; a rule that writes anything else
+// would be spoken as garbage.
+constexpr std::string_view kPhonemeNames[] = {"EY", "AY", "OY", "AW", "OW", "UW", "AR", "AE", "IY", "ER", "AO",
+                                              "UX", "UH", "AH", "AA", "OH", "AX", "IX", "IH", "EH", "DH", "ZH",
+                                              "CH", "SH", "NX", "TH", "/H", "V",  "Z",  "J",  "L",  "R",  "W",
+                                              "Y",  "P",  "T",  "K",  "B",  "D",  "G",  "M",  "N",  "F",  "S"};
+
+bool readsAsPhonemes(std::string_view out) {
+  while (!out.empty()) {
+    if (std::string_view(" ,.?-12").find(out.front()) != std::string_view::npos) {
+      out.remove_prefix(1);
+      continue;
+    }
+    bool found = false;
+    for (auto name : kPhonemeNames)
+      if (out.starts_with(name)) {
+        out.remove_prefix(name.size());
+        found = true;
+        break;
+      }
+    if (!found) return false;
+  }
+  return true;
+}
+
+TEST(SpeechRules, EveryOutputIsMadeOfPhonemeNames) {
+  for (const SpeechRule& r : kSpeechRules.rules)
+    EXPECT_TRUE(readsAsPhonemes(r.output)) << r.left << "[" << r.match << "]" << r.right << " -> " << r.output;
+}
+
+TEST(SpeechRules, EveryLetterGroupEndsWithTheBareLetter) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const int group = speechRuleGroup(letter);
+    const int first = kSpeechRules.groupStart[static_cast<std::size_t>(group)];
+    const int last = kSpeechRules.groupStart[static_cast<std::size_t>(group) + 1] - 1;
+    ASSERT_LE(first, last) << letter;
+    const SpeechRule& r = kSpeechRules.rules[static_cast<std::size_t>(last)];
+    EXPECT_EQ(r.match, std::string_view(&letter, 1));
+    EXPECT_TRUE(r.left.empty() && r.right.empty()) << letter;
+    for (int i = first; i <= last; ++i) EXPECT_EQ(kSpeechRules.rules[static_cast<std::size_t>(i)].match[0], letter);
+  }
+}
+
+// Words whose pronunciation the rules must keep: the ones the rule set was
+// tuned on, so that a later change that breaks one shows here.
+TEST(SpeechRules, KnownWords) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  for (const Case& c : {
+           Case{"the", " DHAX "},
+           Case{"to", " TUX "},
+           Case{"wavetable", " WEYVTEY2BAXL "},
+           Case{"b", " BIY2 "},
+           Case{"h", " /HEY2CH "},
+           Case{"w", " DAH2BAXLYUW "},
+           Case{"z", " ZEH1D "},
+           Case{"psych", " SAYK "},
+           Case{"million", " MIHLYAXN "},
+           Case{"funny", " FAH1NIY "},
+           Case{"girls", " GER1LZ "},
+           Case{"killed", " KIHLD "},
+           Case{"knows", " NOW1Z "},
+           Case{"happened", " /HAEPAXND "},
+           Case{"looked", " LUH1KT "},
+           Case{"finished", " FIHNIHSHT "},
+           Case{"miles", " MAY1LZ "},
+           Case{"village", " VIHLIHJ "},
+           Case{"nation", " NEY1SHAXN "},
+           Case{"usually", " YUWZHUWAXLIY "},
+           Case{"everyone", " EHVRIYWAHN "},
+           Case{"around", " ERAW1ND "},
+           Case{"tickets", " TIHKAXTS "},
+           Case{"heart", " /HAA1RT "},
+       })
+    EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
+}
+
+}  // namespace

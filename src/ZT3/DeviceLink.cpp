@@ -12,6 +12,8 @@ void DeviceLink::pause() const {
   if (idlePause_.count() > 0) std::this_thread::sleep_for(idlePause_);
 }
 
+void DeviceLink::settle() { std::this_thread::sleep_for(std::chrono::milliseconds(kPortSettleMs)); }
+
 std::pair<std::string, std::string> DeviceLink::portNames() const {
   return {MidiInput::getPortName(inputPort), MidiOutput::getPortName(outputPort)};
 }
@@ -31,11 +33,13 @@ void DeviceLink::poll(bool rescan) {
     inputs.push_back(std::make_unique<MidiInput>());
     inputs.back()->openPort(i);
   }
+  settle();
 
   MidiBytes message;
   for (int o = 0; o < outputCount && outputPort < 0; ++o) {
     MidiOutput probe;
     probe.openPort(o);
+    settle();
     probe.sendMessage(kIdentityRequest, sizeof kIdentityRequest);
     const auto sent = Clock::now();
     // A round reads each input once; a round that has begun is finished.
@@ -59,6 +63,7 @@ void DeviceLink::poll(bool rescan) {
 
   if (inputPort >= 0) input.openPort(inputPort);
   if (outputPort >= 0) output.openPort(outputPort);
+  if (isConnected()) settle();
   knownInputCount = inputCount;
   knownOutputCount = outputCount;
 }

@@ -65,6 +65,11 @@ class DeviceLink {
   using Clock = std::chrono::steady_clock;
   static int elapsedMs(Clock::time_point since);
   void pause() const;
+  // A connection that a sound server (JACK) has just made carries messages
+  // only from one of its next cycles on: a request sent at once, or the
+  // reply to it, can be lost. Freshly opened ports get this long first.
+  static constexpr int kPortSettleMs = 30;
+  static void settle();
 
   MidiInput input;
   MidiOutput output;

@@ -31,8 +31,8 @@ std::vector<std::uint8_t> decodeText(const MidiBytes& message, std::size_t start
 int replyType(const MidiBytes& message) { return message.size() < 5 ? -1 : message[4]; }
 
 bool isIdentityReply(const MidiBytes& message) {
-  return message.size() >= kIdentityReplyMinLength && message[0] == 0xF0 && message[1] == 0x7E &&
-         message[3] == 0x06 && message[4] == 0x02 && message[5] == kManufacturerId && message[6] == kProductId;
+  return message.size() >= kIdentityReplyMinLength && message[0] == 0xF0 && message[1] == 0x7E && message[3] == 0x06 &&
+         message[4] == 0x02 && message[5] == kManufacturerId && message[6] == kProductId;
 }
 
 int identityFirmwareVersion(const MidiBytes& message) {

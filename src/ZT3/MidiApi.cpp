@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-
-
 RtMidi::Api midiApi() {
   static const RtMidi::Api api = [] {
     std::vector<RtMidi::Api> apis;

@@ -102,11 +102,8 @@ TEST(Base64, EncodeAndDecodeRules) {
     int returned;
     Bytes written;  // every byte the decoder writes, padding included
   } cases[] = {
-      {"YWJj", 3, {'a', 'b', 'c'}},
-      {"YQ==", 1, {'a', 0, 0}},
-      {"YWI=", 2, {'a', 'b', 0}},
-      {"YWJ", 0, {}},
-      {"YWJjZ", 3, {'a', 'b', 'c'}},   // a partial group is ignored
+      {"YWJj", 3, {'a', 'b', 'c'}},    {"YQ==", 1, {'a', 0, 0}}, {"YWI=", 2, {'a', 'b', 0}}, {"YWJ", 0, {}},
+      {"YWJjZ", 3, {'a', 'b', 'c'}},    // a partial group is ignored
       {"*WJj", 3, {0x01, 0x62, 0x63}},  // outside the alphabet reads as "A"
   };
   for (const auto& c : cases) {
@@ -159,8 +156,7 @@ TEST(DeviceReplies, DataReply) {
 
   // Too short for its fields, or of another type: a wrong reply, never a length.
   for (const Bytes& wrong : {Bytes{}, Bytes{0xF0, 0x3E, 0x1A, 0x7F, 0x22, 0xF7}, Bytes{0xF0, 0x3E, 0x1A, 0x7F, 0x22},
-                             Bytes{0xF0, 0x3E, 0x1A, 0x7F, 0x22, 1, 0, 0, 0, 0xF7},
-                             reply(kReplyResult, {0}, {})}) {
+                             Bytes{0xF0, 0x3E, 0x1A, 0x7F, 0x22, 1, 0, 0, 0, 0xF7}, reply(kReplyResult, {0}, {})}) {
     EXPECT_EQ(readDataReply(wrong, chunk, kChunkSize), -1) << wrong.size();
   }
 }
@@ -226,9 +222,9 @@ TEST(FirmwareFile, FindsTheBlocksInFileOrder) {
     std::vector<FirmwareBlock> blocks;
   } cases[] = {
       {{0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 2, 3, 4, 0xF7}, {{0, 10}}},
-      {{0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 2, 3, 0xF7}, {}},      // 9 bytes
-      {{0xF0, 0x3E, 0x1A, 0x7F, 0x10, 1, 2, 3, 4, 0xF7}, {}},   // another message
-      {{'h', 'i', 0x7F, 0x7F, 0x77, 1, 2, 3, 4, 0xF7}, {}},      // no F0 at all
+      {{0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 2, 3, 0xF7}, {}},     // 9 bytes
+      {{0xF0, 0x3E, 0x1A, 0x7F, 0x10, 1, 2, 3, 4, 0xF7}, {}},  // another message
+      {{'h', 'i', 0x7F, 0x7F, 0x77, 1, 2, 3, 4, 0xF7}, {}},    // no F0 at all
       {{'x', 0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 2, 3, 4, 0xF7, 'y', 0xF0, 0, 0, 0, 0x77, 9, 9, 9, 9, 9, 0xF7},
        {{1, 10}, {12, 11}}},
       // An F7 that closes nothing must not send the previous block again.

@@ -92,7 +92,7 @@ TEST(DeviceDiscovery, PortCountChangesStartASearch) {
     SimProcess sim({"--firmware", "2.34"});
     ASSERT_TRUE(sim.ready());
     link.poll(false);
-    ASSERT_TRUE(link.isConnected());
+    ASSERT_TRUE(link.isConnected()) << sim.log();
     EXPECT_EQ(link.firmwareVersion(), 0x0234);
   }
   // The module is gone with its ports: the next routine poll searches again.

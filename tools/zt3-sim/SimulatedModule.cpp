@@ -133,7 +133,7 @@ SimulatedModule::Reply SimulatedModule::dataReply(const Bytes& request, const Sl
 }
 
 SimulatedModule::Reply SimulatedModule::writeMetadata(const Bytes& m, Slot& slot) {
-  if (m.size() != 8 + kMetadataTextLength) return result(kSimBadAddress);
+  if (m.size() != 9 + kMetadataTextLength) return result(kSimBadAddress);
   if (!xorChecksumMatches(m)) return result(kSimBadChecksum);
   std::uint8_t decoded[33];
   if (base64Decode(reinterpret_cast<const char*>(m.data() + 7), kMetadataTextLength, decoded) != 32)
@@ -216,10 +216,15 @@ std::vector<SimulatedModule::Reply> SimulatedModule::handle(const Bytes& m) {
   if (dataCommand && index == options_.silentChunk) return {};
   if (!slot || (dataCommand && index < 0)) return answer(result(kSimBadAddress));
   switch (command) {
-    case kCmdReadMetadata: return answer(metadataReply(m, *slot));
-    case kCmdWriteMetadata: return answer(writeMetadata(m, *slot));
-    case kCmdReadData: return answer(dataReply(m, *slot, index));
-    case kCmdWriteData: return answer(writeData(m, *slot, index));
-    default: return answer(result(kSimRefused));
+    case kCmdReadMetadata:
+      return answer(metadataReply(m, *slot));
+    case kCmdWriteMetadata:
+      return answer(writeMetadata(m, *slot));
+    case kCmdReadData:
+      return answer(dataReply(m, *slot, index));
+    case kCmdWriteData:
+      return answer(writeData(m, *slot, index));
+    default:
+      return answer(result(kSimRefused));
   }
 }

@@ -18,19 +18,19 @@ struct SimOptions {
   int corruptEvery = 0;  // every Nth data reply carries a wrong checksum
   int lateEvery = 0;     // every Nth request is answered lateMs later
   int lateMs = 600;
-  int failChunk = -1;    // a data write of this chunk index is refused...
-  int failCode = 5;      // ...with this result code
-  int silentChunk = -1;  // requests for this chunk index are never answered
+  int failChunk = -1;            // a data write of this chunk index is refused...
+  int failCode = 5;              // ...with this result code
+  int silentChunk = -1;          // requests for this chunk index are never answered
   bool noIdentity = false;       // never answers discovery
   bool stuckBootloader = false;  // does not leave its bootloader
   bool noBootloader = false;     // does not enter its bootloader
 };
 
 // Result codes of the simulated module's refusals.
-inline constexpr int kSimRefused = 1;         // not now (bootloader) or not a request it knows
-inline constexpr int kSimBadChecksum = 2;     // XOR checksum of a write does not match
-inline constexpr int kSimBadAddress = 3;      // no such slot or chunk, or a malformed request
-inline constexpr int kSimCrcMismatch = 4;     // the header's CRC does not match the data written
+inline constexpr int kSimRefused = 1;      // not now (bootloader) or not a request it knows
+inline constexpr int kSimBadChecksum = 2;  // XOR checksum of a write does not match
+inline constexpr int kSimBadAddress = 3;   // no such slot or chunk, or a malformed request
+inline constexpr int kSimCrcMismatch = 4;  // the header's CRC does not match the data written
 
 // The module's memory and its answers to the protocol. Pure logic: the
 // MIDI side and the timing of replies are the caller's.

@@ -108,8 +108,10 @@ bool parseOptions(int argc, char** argv, SimOptions& o) {
 class HexLog {
  public:
   explicit HexLog(const std::string& path) {
-    if (path == "-") file_ = stderr;
-    else if (!path.empty()) file_ = std::fopen(path.c_str(), "w");
+    if (path == "-")
+      file_ = stderr;
+    else if (!path.empty())
+      file_ = std::fopen(path.c_str(), "w");
   }
   ~HexLog() {
     if (file_ && file_ != stderr) std::fclose(file_);
@@ -187,11 +189,12 @@ int main(int argc, char** argv) {
       log.write("<-", message);
       for (auto& reply : module.handle(message)) {
         const auto delay = std::chrono::milliseconds(options.delayMs + reply.extraDelayMs);
-        pending.push_back({now + delay, std::move(reply.bytes)});
+        // The module answers one request after the other: a late reply
+        // holds back the ones behind it.
+        const auto due = std::max(now + delay, pending.empty() ? now : pending.back().due);
+        pending.push_back({due, std::move(reply.bytes)});
       }
     }
-    // Replies go out in the order they fall due; a late one lets later ones pass.
-    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
     while (!pending.empty() && pending.front().due <= now) {
       idle = false;
       log.write("->", pending.front().bytes);

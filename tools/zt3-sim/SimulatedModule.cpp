@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -48,6 +49,8 @@ std::string SimulatedModule::slotPath(int kind, int slot) const {
 
 void SimulatedModule::load() {
   if (options_.stateDir.empty()) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(options_.stateDir, ignored);
   auto loadOne = [&](int kind, int index, Slot& s) {
     std::ifstream in(slotPath(kind, index), std::ios::binary);
     if (!in) return;

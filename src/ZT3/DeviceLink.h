@@ -38,6 +38,8 @@ class DeviceLink {
   // The pause between empty polls of a wait. A wait that spins without one
   // burns a whole core for nothing while the reply is on its way.
   void setIdlePause(std::chrono::microseconds pause) { idlePause_ = pause; }
+  // Time spent waiting for replies since the link was made.
+  std::chrono::nanoseconds waitTime() const { return waited_; }
 
   // --- The module's commands ---
   void sendBytes(const std::uint8_t* bytes, std::size_t count);
@@ -80,4 +82,5 @@ class DeviceLink {
   TransferSink* sink_ = nullptr;
   TransferSink defaultSink_;
   std::chrono::microseconds idlePause_{50};
+  std::chrono::nanoseconds waited_{0};
 };

@@ -29,9 +29,10 @@ void DeviceLink::receive(MidiBytes& message, int timeoutMs) {
   const auto start = Clock::now();
   for (;;) {
     input.getMessage(message);
-    if (!message.empty() || elapsedMs(start) >= timeoutMs) return;
+    if (!message.empty() || elapsedMs(start) >= timeoutMs) break;
     pause();
   }
+  waited_ += Clock::now() - start;
 }
 
 int DeviceLink::receiveResult(int timeoutMs) {
@@ -45,17 +46,15 @@ int DeviceLink::requestStatus() {
   sendBytes(kStatusRequest, sizeof kStatusRequest);
   const auto sent = Clock::now();
   MidiBytes reply;
-  while (elapsedMs(sent) < kReplyTimeoutMs) {
+  int status = -1;
+  while (status < 0 && elapsedMs(sent) < kReplyTimeoutMs) {
     reply.clear();
     input.getMessage(reply);
-    if (reply.empty()) {
-      pause();
-      continue;
-    }
-    const int status = readStatusReply(reply);
-    if (status >= 0) return status;
+    if (reply.empty()) pause();
+    else status = readStatusReply(reply);
   }
-  return -1;
+  waited_ += Clock::now() - sent;
+  return status;
 }
 
 bool DeviceLink::isBootloaderActive() {

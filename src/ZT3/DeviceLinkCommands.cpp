@@ -50,8 +50,10 @@ int DeviceLink::requestStatus() {
   while (status < 0 && elapsedMs(sent) < kReplyTimeoutMs) {
     reply.clear();
     input.getMessage(reply);
-    if (reply.empty()) pause();
-    else status = readStatusReply(reply);
+    if (reply.empty())
+      pause();
+    else
+      status = readStatusReply(reply);
   }
   waited_ += Clock::now() - sent;
   return status;

@@ -16,6 +16,21 @@ std::string format(const char* pattern, int a, int b = 0) {
   return text;
 }
 
+// A data transfer shows its gauge and status while data moves...
+void showStart(TransferSink& sink, const char* status) {
+  sink.setProgress(0);
+  sink.showProgress(true);
+  sink.setStatus(status);
+  sink.setBusy(true);
+}
+
+// ...and hides the gauge on every way out.
+void showEnd(TransferSink& sink, const char* status) {
+  sink.showProgress(false);
+  sink.setStatus(status);
+  sink.setBusy(false);
+}
+
 }  // namespace
 
 // Marks the transfer busy for one procedure; refuses a second one. The
@@ -44,10 +59,7 @@ bool WavetableTransfer::writeWavetableData(int kind, int slot, const std::uint8_
   BusyScope scope(*this);
   if (scope.refused(__func__)) return false;
   TransferSink& sink = link_.sink();
-  sink.setProgress(0);
-  sink.showProgress(true);
-  sink.setStatus("Sending wavetable data");
-  sink.setBusy(true);
+  showStart(sink, "Sending wavetable data");
   bool ok = true;
   for (unsigned offset = 0; offset < length; offset += kChunkSize) {
     const int index = static_cast<int>(offset / kChunkSize);
@@ -60,9 +72,7 @@ bool WavetableTransfer::writeWavetableData(int kind, int slot, const std::uint8_
     sink.setProgress(static_cast<int>(100ull * offset / length));
     sink.processPendingEvents();
   }
-  sink.showProgress(false);
-  sink.setStatus("Ready");
-  sink.setBusy(false);
+  showEnd(sink, "Ready");
   return ok;
 }
 
@@ -90,10 +100,7 @@ bool WavetableTransfer::readWavetableData(int kind, int slot, std::uint8_t* buff
   BusyScope scope(*this);
   if (scope.refused(__func__)) return false;
   TransferSink& sink = link_.sink();
-  sink.setProgress(0);
-  sink.showProgress(true);
-  sink.setStatus("Receiving wavetable data");
-  sink.setBusy(true);
+  showStart(sink, "Receiving wavetable data");
   bool ok = true;
   for (unsigned offset = 0; offset < length; offset += kChunkSize) {
     const int index = static_cast<int>(offset / kChunkSize);
@@ -109,9 +116,7 @@ bool WavetableTransfer::readWavetableData(int kind, int slot, std::uint8_t* buff
     sink.setProgress(static_cast<int>(100ull * offset / length));
     sink.processPendingEvents();
   }
-  sink.showProgress(false);
-  sink.setStatus(ok ? "Ready" : "Error");
-  sink.setBusy(false);
+  showEnd(sink, ok ? "Ready" : "Error");
   return ok;
 }
 

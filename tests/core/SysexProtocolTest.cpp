@@ -127,8 +127,10 @@ TEST(Base64, EncodeAndDecodeRules) {
 
 // A reply of the module: F0 3E 1A 7F type, fields, base64 of payload, checksum, F7.
 Bytes reply(int type, Bytes fields, const Bytes& payload, bool validChecksum = true) {
-  Bytes m = {0xF0, 0x3E, 0x1A, 0x7F, static_cast<std::uint8_t>(type)};
-  m.insert(m.end(), fields.begin(), fields.end());
+  SysexMessage built;
+  built.append(type);
+  built.appendBytes(fields.data(), fields.size());
+  Bytes m = built.bytes;
   std::string text(4 * ((payload.size() + 2) / 3), ' ');
   base64Encode(payload.data(), static_cast<int>(payload.size()), text.data());
   m.insert(m.end(), text.begin(), text.end());

@@ -5,13 +5,15 @@
 #include "src/ZT3/DeviceLink.h"
 #include "src/ZT3/FirmwareFile.h"
 
+TransferSink& FirmwareUpgrade::sink() { return sink_ ? *sink_ : link_.sink(); }
+
 void FirmwareUpgrade::settleAndSearch() {
   std::this_thread::sleep_for(settle_);
   link_.poll(true);
 }
 
 FirmwareUpgrade::Result FirmwareUpgrade::run(const std::string& path) {
-  TransferSink& sink = link_.sink();
+  TransferSink& sink = this->sink();
   FirmwareFile file;
   if (!file.load(path)) {
     sink.setStatus("Error: cannot read the firmware file");
@@ -43,7 +45,7 @@ FirmwareUpgrade::Result FirmwareUpgrade::run(const std::string& path) {
 }
 
 void FirmwareUpgrade::sendFirmwareFile(const FirmwareFile& file) {
-  TransferSink& sink = link_.sink();
+  TransferSink& sink = this->sink();
   const std::size_t size = file.bytes().size();
   sink.setProgress(0);
   sink.showProgress(true);

@@ -4,16 +4,18 @@
 
 class DeviceLink;
 class FirmwareFile;
+class TransferSink;
 
 // Replaces the module's firmware with the blocks of a .syx file: into the
 // bootloader, every block with a pause for the module's answer, out of the
 // bootloader, and a verdict from the bootloader flag. Status texts and the
-// progress go to the link's sink; nothing yields in between.
+// progress go to the given sink (the link's when none is given); nothing
+// yields in between.
 class FirmwareUpgrade {
  public:
   enum class Result { Finished, NotWritten, NoBootloader, BadFile };
 
-  explicit FirmwareUpgrade(DeviceLink& link) : link_(link) {}
+  explicit FirmwareUpgrade(DeviceLink& link, TransferSink* sink = nullptr) : link_(link), sink_(sink) {}
 
   // Reads and scans the file first: a file that cannot be read or holds no
   // firmware block is refused before the module is touched.
@@ -27,7 +29,9 @@ class FirmwareUpgrade {
 
  private:
   void settleAndSearch();
+  TransferSink& sink();
 
   DeviceLink& link_;
+  TransferSink* sink_;
   std::chrono::milliseconds settle_{1000};
 };

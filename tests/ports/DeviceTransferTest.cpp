@@ -217,4 +217,35 @@ TEST(DeviceTransfer, StatusSkipsOtherMessagesAndMetadataReadsGiveUpAfterFive) {
   EXPECT_EQ(sink.statuses, (std::vector<std::string>{"Error"}));
 }
 
+TEST(DeviceTransfer, TheSimulatedModuleChecksWhatItIsSent) {
+  ModuleFixture m;
+  ASSERT_TRUE(m.connected());
+  // A write whose XOR checksum is spoilt is refused with the module's code 2.
+  SysexMessage write;
+  write.append(kCmdWriteData);
+  write.append(kSlotKindUser);
+  write.append(5);
+  write.append14(0);
+  write.appendBytes("YWJj", 4);
+  write.appendXorChecksum();
+  write.bytes.back() ^= 0x01;
+  write.terminate();
+  m.link.sendMessage(write);
+  EXPECT_EQ(m.link.receiveResult(kReplyTimeoutMs), 2);
+  // A header whose CRC does not describe the data written before it: code 4.
+  const std::uint8_t abc[] = {'a', 'b', 'c'};
+  EXPECT_EQ(m.link.writeWavetableData(kSlotKindUser, 5, 0, abc, 3), 0);
+  WavetableHeader header{};
+  header.waveCount = 8;
+  header.waveLength = 32;
+  header.crc = 0x12345678;
+  EXPECT_EQ(m.link.writeWavetableMetadata(kSlotKindUser, 5, header), 4);
+  // No such slot or chunk: code 3.
+  std::uint8_t chunk[kChunkSize];
+  EXPECT_EQ(m.link.readWavetableData(kSlotKindUser, 10, 0, chunk, kChunkSize), -1);
+  EXPECT_EQ(m.link.receiveResult(0), -1) << "the refusal was the answer";
+  EXPECT_EQ(m.link.readWavetableData(kSlotKindSpeech, 0, 32, chunk, kChunkSize), -1);
+  EXPECT_EQ(m.link.readWavetableMetadata(kSlotKindSpeech, 50, header), 3);
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ void DeviceLink::pause() const {
 void DeviceLink::settle() { std::this_thread::sleep_for(std::chrono::milliseconds(kPortSettleMs)); }
 
 std::pair<std::string, std::string> DeviceLink::portNames() const {
-  return {MidiInput::getPortName(inputPort), MidiOutput::getPortName(outputPort)};
+  return {MidiInput::getPortName(inputPort_), MidiOutput::getPortName(outputPort_)};
 }
 
 void DeviceLink::poll(bool rescan) {
@@ -26,7 +26,7 @@ void DeviceLink::poll(bool rescan) {
   // The module's own ports are closed before the search opens any.
   input.closePort();
   output.closePort();
-  inputPort = outputPort = -1;
+  inputPort_ = outputPort_ = -1;
 
   std::vector<std::unique_ptr<MidiInput>> inputs;
   for (int i = 0; i < inputCount; ++i) {
@@ -36,7 +36,7 @@ void DeviceLink::poll(bool rescan) {
   settle();
 
   MidiBytes message;
-  for (int o = 0; o < outputCount && outputPort < 0; ++o) {
+  for (int o = 0; o < outputCount && outputPort_ < 0; ++o) {
     MidiOutput probe;
     probe.openPort(o);
     settle();
@@ -45,24 +45,24 @@ void DeviceLink::poll(bool rescan) {
     // A round reads each input once; a round that has begun is finished.
     do {
       bool anyMessage = false;
-      for (int i = 0; i < inputCount && outputPort < 0; ++i) {
+      for (int i = 0; i < inputCount && outputPort_ < 0; ++i) {
         message.clear();
         inputs[static_cast<std::size_t>(i)]->getMessage(message);
         anyMessage = anyMessage || !message.empty();
         if (isIdentityReply(message)) {
-          inputPort = i;
-          outputPort = o;
+          inputPort_ = i;
+          outputPort_ = o;
           firmwareVersion_ = identityFirmwareVersion(message);
         }
       }
       if (!anyMessage) pause();
-    } while (outputPort < 0 && elapsedMs(sent) < kIdentityTimeoutMs);
+    } while (outputPort_ < 0 && elapsedMs(sent) < kIdentityTimeoutMs);
     probe.closePort();
   }
   inputs.clear();
 
-  if (inputPort >= 0) input.openPort(inputPort);
-  if (outputPort >= 0) output.openPort(outputPort);
+  if (inputPort_ >= 0) input.openPort(inputPort_);
+  if (outputPort_ >= 0) output.openPort(outputPort_);
   if (isConnected()) settle();
   knownInputCount = inputCount;
   knownOutputCount = outputCount;

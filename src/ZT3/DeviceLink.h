@@ -26,7 +26,10 @@ class DeviceLink {
   // Searches the ports for the module when a port count changed since the
   // last search, or when rescan is true; otherwise keeps what it has.
   void poll(bool rescan);
-  bool isConnected() const { return inputPort >= 0 && outputPort >= 0; }
+  bool isConnected() const { return inputPort_ >= 0 && outputPort_ >= 0; }
+  // Indexes of the module's ports among the ports of other programs; -1 none.
+  int inputPort() const { return inputPort_; }
+  int outputPort() const { return outputPort_; }
   // Packed version of the last module recognised; kept when it disappears.
   int firmwareVersion() const { return firmwareVersion_; }
   // Input and output port names of the module, "None" when not connected.
@@ -60,9 +63,6 @@ class DeviceLink {
   // Reads chunk `index` into buffer[0..count): never more, whatever arrives.
   int readWavetableData(int kind, int slot, int index, std::uint8_t* buffer, int count);
 
-  int inputPort = -1;
-  int outputPort = -1;
-
  private:
   using Clock = std::chrono::steady_clock;
   static int elapsedMs(Clock::time_point since);
@@ -73,6 +73,8 @@ class DeviceLink {
   static constexpr int kPortSettleMs = 30;
   static void settle();
 
+  int inputPort_ = -1;
+  int outputPort_ = -1;
   MidiInput input;
   MidiOutput output;
   int firmwareVersion_ = 0;

@@ -67,8 +67,8 @@ TEST(DeviceDiscovery, FirstOutputThatDrawsAnAnswerWinsAndLaterOnesAreNeverTried)
   DeviceLink link;
   link.poll(false);
   ASSERT_TRUE(link.isConnected());
-  EXPECT_EQ(link.inputPort, 2);
-  EXPECT_EQ(link.outputPort, 1);
+  EXPECT_EQ(link.inputPort(), 2);
+  EXPECT_EQ(link.outputPort(), 1);
   EXPECT_EQ(link.firmwareVersion(), 0x0109);
   EXPECT_EQ(link.portNames().first, MidiInput::getPortName(2));
   EXPECT_EQ(link.portNames().second, MidiOutput::getPortName(1));

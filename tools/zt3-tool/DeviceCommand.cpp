@@ -67,8 +67,8 @@ int deviceScan(const std::vector<std::string>&) {
   DeviceSession session;
   if (!session.connect()) return kExitFailure;
   const auto [inputName, outputName] = session.link.portNames();
-  std::printf("ZT3 module: input %d \"%s\", output %d \"%s\"\nFirmware version: %s\n", session.link.inputPort,
-              inputName.c_str(), session.link.outputPort, outputName.c_str(),
+  std::printf("ZT3 module: input %d \"%s\", output %d \"%s\"\nFirmware version: %s\n", session.link.inputPort(),
+              inputName.c_str(), session.link.outputPort(), outputName.c_str(),
               firmwareVersionText(session.link.firmwareVersion()).c_str());
   if (session.link.isBootloaderActive()) std::printf("The module runs its bootloader.\n");
   return kExitOk;

@@ -3,8 +3,9 @@
 // scripts/with-jack.sh (`make bench` does, with a 128-frame period).
 // Counters: seconds per round trip of the slot, milliseconds per chunk, the
 // share of the time the editor side spends outside its waits for replies,
-// and the CPU time of this process during the transfer. The argument is the
-// pause between empty polls of a wait in microseconds (0: spin).
+// and the CPU time of this process during the transfer. The arguments are the
+// link's wait policy: milliseconds of spinning at the start of each wait, and
+// the pause between empty polls after that in microseconds (0: none).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -32,7 +33,7 @@ void BM_FullUserSlotSendAndReceive(benchmark::State& state) {
   TransferSink quiet;
   DeviceLink link;
   link.setSink(&quiet);
-  link.setIdlePause(std::chrono::microseconds(state.range(0)));
+  link.setWaitPolicy(std::chrono::milliseconds(state.range(0)), std::chrono::microseconds(state.range(1)));
   link.poll(true);
   if (!link.isConnected()) {
     state.SkipWithError("no module found");
@@ -65,8 +66,9 @@ void BM_FullUserSlotSendAndReceive(benchmark::State& state) {
   state.counters["cpu_seconds"] = cpu / n;
 }
 BENCHMARK(BM_FullUserSlotSendAndReceive)
-    ->Arg(0)
-    ->Arg(50)
+    ->Args({0, 0})    // spin all the time
+    ->Args({0, 50})   // the link's default: pause from the start
+    ->Args({10, 50})  // spin 10 ms, then pause
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kSecond)

@@ -8,8 +8,8 @@ int DeviceLink::elapsedMs(Clock::time_point since) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
-void DeviceLink::pause() const {
-  if (idlePause_.count() > 0) std::this_thread::sleep_for(idlePause_);
+void DeviceLink::pause(Clock::time_point since) const {
+  if (idlePause_.count() > 0 && Clock::now() - since >= spinTime_) std::this_thread::sleep_for(idlePause_);
 }
 
 void DeviceLink::settle() { std::this_thread::sleep_for(std::chrono::milliseconds(kPortSettleMs)); }
@@ -55,7 +55,7 @@ void DeviceLink::poll(bool rescan) {
           firmwareVersion_ = identityFirmwareVersion(message);
         }
       }
-      if (!anyMessage) pause();
+      if (!anyMessage) pause(sent);
     } while (outputPort_ < 0 && elapsedMs(sent) < kIdentityTimeoutMs);
     probe.closePort();
   }

@@ -38,9 +38,15 @@ class DeviceLink {
   // Where errors are logged (stderr until set). Not owned.
   void setSink(TransferSink* sink) { sink_ = sink; }
   TransferSink& sink() { return sink_ ? *sink_ : defaultSink_; }
-  // The pause between empty polls of a wait. A wait that spins without one
-  // burns a whole core for nothing while the reply is on its way.
-  void setIdlePause(std::chrono::microseconds pause) { idlePause_ = pause; }
+  // How a wait polls: without a pause for its first `spin`, then with
+  // `pause` between empty polls, so that a module that does not answer costs
+  // no busy core for the whole time-out. The default pauses 50 us from the
+  // start: on a busy machine a spinning poller takes the CPU that the sound
+  // server and the module's side need, and transfers get slower, not faster.
+  void setWaitPolicy(std::chrono::milliseconds spin, std::chrono::microseconds pause) {
+    spinTime_ = spin;
+    idlePause_ = pause;
+  }
   // Time spent waiting for replies since the link was made.
   std::chrono::nanoseconds waitTime() const { return waited_; }
 
@@ -66,7 +72,8 @@ class DeviceLink {
  private:
   using Clock = std::chrono::steady_clock;
   static int elapsedMs(Clock::time_point since);
-  void pause() const;
+  // Between two empty polls of a wait that began at `since`.
+  void pause(Clock::time_point since) const;
   // A connection that a sound server (JACK) has just made carries messages
   // only from one of its next cycles on: a request sent at once, or the
   // reply to it, can be lost. Freshly opened ports get this long first.
@@ -83,6 +90,7 @@ class DeviceLink {
   int knownOutputCount = 0;
   TransferSink* sink_ = nullptr;
   TransferSink defaultSink_;
+  std::chrono::milliseconds spinTime_{0};
   std::chrono::microseconds idlePause_{50};
   std::chrono::nanoseconds waited_{0};
 };

@@ -30,7 +30,7 @@ void DeviceLink::receive(MidiBytes& message, int timeoutMs) {
   for (;;) {
     input.getMessage(message);
     if (!message.empty() || elapsedMs(start) >= timeoutMs) break;
-    pause();
+    pause(start);
   }
   waited_ += Clock::now() - start;
 }
@@ -51,7 +51,7 @@ int DeviceLink::requestStatus() {
     reply.clear();
     input.getMessage(reply);
     if (reply.empty())
-      pause();
+      pause(sent);
     else
       status = readStatusReply(reply);
   }

@@ -23,7 +23,8 @@ test: build
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD)/bench-*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+	@# Every benchmark gets a JACK server of its own (128-frame period) for the device transfers.
+	@for b in $(BUILD)/bench-*; do echo "== $$b"; JACK_PERIOD=128 scripts/with-jack.sh $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
 
 # Long libFuzzer runs of every reader of outside input (clang).
 fuzz: deps

@@ -8,7 +8,10 @@ name="zt3test-$$-$RANDOM"
 period="${JACK_PERIOD:-256}"
 log=$(mktemp -t jackd.XXXXXX.log)
 
-jackd --no-realtime -n "$name" -d dummy -r 44100 -p "$period" >"$log" 2>&1 &
+# Synchronous mode (-S): the server waits for every client to finish its
+# cycle. Without it, a client that is late on a busy machine misses the
+# cycle and the MIDI events of that cycle are lost.
+jackd --no-realtime -S -n "$name" -d dummy -r 44100 -p "$period" >"$log" 2>&1 &
 jack_pid=$!
 cleanup() {
   kill "$jack_pid" 2>/dev/null

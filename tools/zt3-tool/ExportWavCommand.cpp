@@ -11,13 +11,12 @@ namespace {
 
 int run(const std::vector<std::string>& args);
 
-const ToolCommand kExportWav{
-    "export-wav", "write the waves of a .wtrs file one after another as a WAV file",
-    "Usage: zt3-tool export-wav IN.wtrs OUT.wav\n\n"
-    "Writes every wave of IN.wtrs at full length, one after another, as 16-bit\n"
-    "mono at 44100 Hz: the single-cycle layout that wavetable synthesizers import.\n"
-    "Half-wave tables are written as the full waves they stand for.\n",
-    run};
+const ToolCommand kExportWav{"export-wav", "write the waves of a .wtrs file one after another as a WAV file",
+                             "Usage: zt3-tool export-wav IN.wtrs OUT.wav\n\n"
+                             "Writes every wave of IN.wtrs at full length, one after another, as 16-bit\n"
+                             "mono at 44100 Hz: the single-cycle layout that wavetable synthesizers import.\n"
+                             "Half-wave tables are written as the full waves they stand for.\n",
+                             run};
 const CommandRegistration kRegistration(kExportWav);
 
 int run(const std::vector<std::string>& args) {

@@ -13,22 +13,21 @@ namespace {
 
 int run(const std::vector<std::string>& args);
 
-const ToolCommand kInfo{
-    "info", "show the header of a .wtrs or WAV file as JSON",
-    "Usage: zt3-tool info FILE\n\n"
-    "Prints the header of FILE as JSON. A .wtrs file gives name, waveCount,\n"
-    "waveLength, sections, flags, quality, symmetry, speech, auxValue, length\n"
-    "and crc; a WAV file gives format, channels, sampleRate and length (frames).\n"
-    "The kind of file is told by its content, not its name.\n",
-    run};
+const ToolCommand kInfo{"info", "show the header of a .wtrs or WAV file as JSON",
+                        "Usage: zt3-tool info FILE\n\n"
+                        "Prints the header of FILE as JSON. A .wtrs file gives name, waveCount,\n"
+                        "waveLength, sections, flags, quality, symmetry, speech, auxValue, length\n"
+                        "and crc; a WAV file gives format, channels, sampleRate and length (frames).\n"
+                        "The kind of file is told by its content, not its name.\n",
+                        run};
 const CommandRegistration kRegistration(kInfo);
 
 bool looksLikeWav(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   char head[12] = {};
-  const bool wav = std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
-                   std::memcmp(head + 8, "WAVE", 4) == 0;
+  const bool wav =
+      std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
   std::fclose(f);
   return wav;
 }
@@ -37,10 +36,11 @@ int printWav(const std::string& path) {
   Sample sample(path);
   const int code = sample.readWav();
   if (code != kWavOk) return fail("info", path + ": " + waveErrorMessage(code));
-  std::printf("{\"file\": %s, \"type\": \"wav\", \"format\": \"%s\", \"channels\": %d, \"sampleRate\": %d, "
-              "\"length\": %d}\n",
-              jsonString(path).c_str(), sample.format == Sample::kFormatFloat ? "float32" : "int16",
-              sample.channelCount, sample.sampleRate, sample.length);
+  std::printf(
+      "{\"file\": %s, \"type\": \"wav\", \"format\": \"%s\", \"channels\": %d, \"sampleRate\": %d, "
+      "\"length\": %d}\n",
+      jsonString(path).c_str(), sample.format == Sample::kFormatFloat ? "float32" : "int16", sample.channelCount,
+      sample.sampleRate, sample.length);
   return kExitOk;
 }
 
@@ -50,12 +50,13 @@ int printWtrs(const std::string& path) {
   if (!table) return fail("info", path + ": " + error);
   const WavetableHeader& h = table->header;
   const std::uint32_t crc = table->updateCrc();
-  std::printf("{\"file\": %s, \"type\": \"wtrs\", \"name\": %s, \"waveCount\": %u, \"waveLength\": %u, "
-              "\"sections\": %u, \"flags\": %u, \"quality\": \"%s\", \"symmetry\": %d, \"speech\": %s, "
-              "\"auxValue\": %u, \"length\": %u, \"crc\": \"0x%08X\"}\n",
-              jsonString(path).c_str(), jsonString(table->nameString()).c_str(), h.waveCount, h.waveLength,
-              h.sections, h.flags, qualityName(table->quality()), table->symmetry(),
-              table->isSpeech() ? "true" : "false", h.auxValue, table->length, crc);
+  std::printf(
+      "{\"file\": %s, \"type\": \"wtrs\", \"name\": %s, \"waveCount\": %u, \"waveLength\": %u, "
+      "\"sections\": %u, \"flags\": %u, \"quality\": \"%s\", \"symmetry\": %d, \"speech\": %s, "
+      "\"auxValue\": %u, \"length\": %u, \"crc\": \"0x%08X\"}\n",
+      jsonString(path).c_str(), jsonString(table->nameString()).c_str(), h.waveCount, h.waveLength, h.sections, h.flags,
+      qualityName(table->quality()), table->symmetry(), table->isSpeech() ? "true" : "false", h.auxValue, table->length,
+      crc);
   return kExitOk;
 }
 

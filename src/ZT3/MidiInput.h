@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class RtMidiIn;
+
+// One MIDI input port: opened by index, read by polling (getMessage) or by a
+// callback on the library's input thread. No library error escapes; a port
+// that failed to open stays closed and yields nothing.
+class MidiInput {
+ public:
+  using Callback = void (*)(const std::uint8_t* bytes, std::size_t count, void* userData);
+
+  MidiInput();
+  virtual ~MidiInput();
+  MidiInput(const MidiInput&) = delete;
+  MidiInput& operator=(const MidiInput&) = delete;
+
+  // Closes, then opens input port `index`; SysEx passes the filter, timing
+  // clock, time code and active sensing do not.
+  void openPort(int index);
+  void closePort();
+  bool isOpen() const;
+  // The oldest queued message into `message` (empty when none is queued).
+  // Leaves `message` alone when the port is closed. Never waits.
+  void getMessage(std::vector<std::uint8_t>& message);
+  void setCallback(Callback callback, void* userData);
+
+  // The ports of other programs: the editor's own ports are not listed.
+  static int getPortCount();
+  // At most 128 characters; "None" for a negative index, empty when the
+  // library cannot name the port.
+  static std::string getPortName(int index);
+
+ private:
+  static void deliver(double timeStamp, std::vector<unsigned char>* message, void* self);
+
+  std::unique_ptr<RtMidiIn> port_;
+  Callback callback_ = nullptr;
+  void* userData_ = nullptr;
+};

@@ -1,0 +1,16 @@
+// zt3-tool device firmware FILE.syx: the firmware upgrade.
+#include <cstdio>
+
+#include "src/ZT3/DeviceReplies.h"
+#include "src/ZT3/FirmwareUpgrade.h"
+#include "tools/zt3-tool/DeviceSession.h"
+#include "tools/zt3-tool/ToolCommand.h"
+
+int deviceFirmware(const std::vector<std::string>& args) {
+  DeviceSession session;
+  if (!session.connect()) return kExitFailure;
+  std::printf("Installed firmware version: %s\n", firmwareVersionText(session.link.firmwareVersion()).c_str());
+  FirmwareUpgrade upgrade(session.link);
+  // The verdict is the last status text, already on stderr.
+  return upgrade.run(args[0]) == FirmwareUpgrade::Result::Finished ? kExitOk : kExitFailure;
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "src/ZT3/TransferSink.h"
+
+// The tool's view of a device transfer, on stderr: status texts as lines, a
+// progress bar redrawn in place while data moves, errors as they happen.
+class ProgressBar : public TransferSink {
+ public:
+  void logError(const char* file, int line, const char* function, const std::string& text) override;
+  void setStatus(const std::string& text) override;
+  void showProgress(bool shown) override;
+  void setProgress(int percent) override;
+
+ private:
+  void draw(int percent);
+  void endLine();
+
+  bool shown_ = false;
+  bool midLine_ = false;
+  int drawn_ = -1;
+};

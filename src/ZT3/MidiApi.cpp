@@ -1,12 +1,16 @@
 #include "src/ZT3/MidiApi.h"
 
 #include <cstdio>
+#include <filesystem>
 
 RtMidi::Api midiApi() {
   static const RtMidi::Api api = [] {
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
     for (const RtMidi::Api candidate : apis) {
+      // Without its sequencer device ALSA cannot work, and trying it only
+      // prints the library's complaints on every start.
+      if (candidate == RtMidi::LINUX_ALSA && !std::filesystem::exists("/dev/snd/seq")) continue;
       try {
         RtMidiIn probe(candidate, kEditorClientName);
         return candidate;

@@ -2,6 +2,7 @@
 // their traces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -274,6 +275,45 @@ TEST_F(S2WTest, LargeCountsAreLimitedToAFullTable) {
   const auto t = convert(1, *s, {0, length, 70000, 32});
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->header.waveCount, kMaxWaveCount);
+}
+
+// Random sounds, ranges and settings: every conversion stays inside the
+// sample and the table (the sanitizer build checks every access), ends, and
+// writes no more waves than asked for or than the range can hold.
+TEST_F(S2WTest, RandomRangesStayInsideTheSampleAndTheTable) {
+  std::mt19937 rng(11);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 60; ++round) {
+    const int length = pick(1, 30000);
+    const int kind = pick(0, 3);
+    const double hertz = std::exp(std::uniform_real_distribution<double>(std::log(20.0), std::log(8000.0))(rng));
+    std::normal_distribution<double> noise(0.0, 8000.0);
+    const auto s = makeSample(length, [&](int t) {
+      switch (kind) {
+        case 0:
+          return sine(hertz, 30000)(t);
+        case 1:
+          return std::clamp(noise(rng), -32768.0, 32767.0);
+        case 2:
+          return (t / 3000) % 2 ? 0.0 : sine(hertz)(t);
+        default:
+          return t % 5000 < 50 ? 32767.0 : 0.0;
+      }
+    });
+    const int start = pick(0, length - 1), stop = pick(start + 1, length);
+    const int waveLength = 32 << pick(0, 5), count = pick(0, 60);
+    for (int algorithm = 0; algorithm < S2WRegistry::kSize; ++algorithm) {
+      SCOPED_TRACE(testing::Message() << S2WRegistry::name(algorithm) << " kind " << kind << " " << hertz << " Hz, "
+                                      << start << ".." << stop << " of " << length << ", n " << waveLength);
+      S2WCounts counts;
+      const auto t = convert(algorithm, *s, {start, stop, count, waveLength}, &counts);
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->header.waveCount, counts.waves);
+      EXPECT_LE(counts.waves, count);
+      if (stop - start <= waveLength) EXPECT_EQ(counts.waves, 0);
+      EXPECT_EQ(t->length, static_cast<unsigned>(t->dataSize()));
+    }
+  }
 }
 
 }  // namespace

@@ -19,3 +19,8 @@ inline constexpr int fixedPosPhase(FixedPos p) { return static_cast<int>(p & (kF
 // behind p; the caller keeps 4 samples before start and 4 after the last
 // position inside the buffer.
 void interpolateSegment(const std::int16_t* src, std::int16_t* dst, FixedPos start, FixedPos end, int n);
+
+// interpolateSegment over a whole sample of `length` values, with every
+// position outside src[0..length) reading as 0, so that a segment may start
+// at the first sample or run past the last one.
+void interpolateWithin(const std::int16_t* src, int length, std::int16_t* dst, FixedPos start, FixedPos end, int n);

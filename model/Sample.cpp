@@ -1,6 +1,7 @@
 #include "model/Sample.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -57,6 +58,23 @@ void Sample::mixToMono() {
       channelFloat(0)[i] = sum / static_cast<float>(channelCount);
     }
   }
+}
+
+void Sample::convertToInt16() {
+  if (format != kFormatFloat) return;
+  const int frames = std::min(length, capacity_);
+  for (auto& buffer : channels_) {
+    if (!buffer) continue;
+    // Value i of 2 bytes lands below float i + 1 of 4 bytes, which is still to be read.
+    for (int i = 0; i < frames; ++i) {
+      float f;
+      std::memcpy(&f, buffer.get() + 4 * static_cast<std::size_t>(i), 4);
+      const float scaled = std::isnan(f) ? 0.0f : std::clamp(std::nearbyint(f * 32768.0f), -32768.0f, 32767.0f);
+      const auto v = static_cast<std::int16_t>(scaled);
+      std::memcpy(buffer.get() + 2 * static_cast<std::size_t>(i), &v, 2);
+    }
+  }
+  format = kFormatInt16;
 }
 
 void Sample::reverseChannels() {

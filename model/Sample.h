@@ -39,6 +39,10 @@ class Sample {
   int capacity() const { return capacity_; }
   // Channel 0 becomes the average of all channels.
   void mixToMono();
+  // A float sample becomes a 16-bit one, in place: 1.0 is full scale
+  // (32768), values are rounded to the nearest step and saturated, and what
+  // is no number becomes 0. Other formats are left as they are.
+  void convertToInt16();
   // Channel order reversed: for a stereo sample the right channel becomes channel 0.
   void reverseChannels();
   // Frees the buffers; length, capacity and channelCount become 0.

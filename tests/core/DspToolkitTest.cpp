@@ -366,4 +366,36 @@ TEST(Interpolation, NegativeStepsRunBackwards) {
   for (int i = 1; i < 16; ++i) EXPECT_LT(dst[i], dst[i - 1]) << i;
 }
 
+// Inside the sample the bounded form is interpolateSegment itself; across
+// either end it reads as if the sample sat between runs of silence.
+TEST(Interpolation, WithinASampleOutsideReadsAsSilence) {
+  const auto sample = randomSamples(300, 5);
+  const int pad = 5000;
+  std::vector<std::int16_t> padded(static_cast<std::size_t>(pad), 0);
+  padded.insert(padded.end(), sample.begin(), sample.end());
+  padded.resize(padded.size() + pad, 0);
+  const struct {
+    double start, end;
+    int n;
+  } cases[] = {
+      {10.0, 200.5, 64},      // inside
+      {0.0, 100.25, 32},      // from the first sample
+      {2.75, 90.0, 128},      // starts within the filter's reach of the first sample
+      {250.5, 299.0, 16},     // ends near the last
+      {200.0, 1800.75, 256},  // runs far past the end
+      {-40.5, 20.0, 64},      // starts before the sample
+      {290.0, 40.0, 50},      // backwards across nothing but the sample
+      {320.0, -30.0, 33},     // backwards from beyond the end to before the start
+      {400.0, 900.0, 32},     // wholly beyond the end
+  };
+  for (const auto& c : cases) {
+    const auto start = static_cast<FixedPos>(c.start * 256), end = static_cast<FixedPos>(c.end * 256);
+    std::vector<std::int16_t> expected(static_cast<std::size_t>(c.n)), got(static_cast<std::size_t>(c.n), 1);
+    interpolateSegment(padded.data(), expected.data(), start + fixedPosFromIndex(pad), end + fixedPosFromIndex(pad),
+                       c.n);
+    interpolateWithin(sample.data(), 300, got.data(), start, end, c.n);
+    EXPECT_EQ(got, expected) << c.start << " .. " << c.end;
+  }
+}
+
 }  // namespace

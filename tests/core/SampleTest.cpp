@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "model/FileMessages.h"
 #include "model/Sample.h"
@@ -201,6 +203,32 @@ TEST(Sample, ChannelOperations) {
   EXPECT_EQ(s.length, 0);
   EXPECT_EQ(s.capacity(), 0);
   EXPECT_EQ(s.channelCount, 0);
+}
+
+TEST(Sample, FloatsBecomeSixteenBitValues) {
+  const float values[] = {0.5f, -1.0f, 1.0f, 2.0f, -3.0f, 1e-5f, -0.25f / 32768, std::nanf(""), 0.75f / 32768};
+  const std::int16_t expected[] = {16384, -32768, 32767, 32767, -32768, 0, 0, 0, 1};
+  const std::int16_t negated[] = {-16384, 32767, -32768, -32768, 32767, 0, 0, 0, -1};
+  const int n = static_cast<int>(std::size(values));
+  Sample s;
+  s.format = Sample::kFormatFloat;
+  s.channelCount = 2;
+  s.length = n;
+  ASSERT_EQ(s.allocate(), kWavOk);
+  for (int i = 0; i < n; ++i) {
+    s.channelFloat(0)[i] = values[i];
+    s.channelFloat(1)[i] = -values[i];
+  }
+  s.convertToInt16();
+  EXPECT_EQ(s.format, Sample::kFormatInt16);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(s.channel16(0)[i], expected[i]) << i;
+    EXPECT_EQ(s.channel16(1)[i], negated[i]) << i;
+  }
+  // A 16-bit sample stays as it is.
+  s.channel16(0)[0] = 1234;
+  s.convertToInt16();
+  EXPECT_EQ(s.channel16(0)[0], 1234);
 }
 
 TEST(Sample, AllocateGrowsAndKeepsValues) {

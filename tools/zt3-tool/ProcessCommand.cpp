@@ -1,6 +1,5 @@
 // zt3-tool process IN.wtrs OUT.wtrs [--waves FIRST:END] OPERATION...: the
 // editor's wave operations applied to a file.
-#include <charconv>
 #include <functional>
 
 #include "dsp/WavetableOperations.h"
@@ -33,12 +32,6 @@ constexpr float kSmoothAmount = 0.75f;
 constexpr float kCompressAmount = 0.25f;
 
 using Operation = std::function<void(Wavetable&, int first, int end)>;
-
-bool parseInt(const std::string& text, int& value) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end;
-}
 
 bool parseRange(const std::string& text, int& first, int& end) {
   const auto colon = text.find(':');

@@ -23,6 +23,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
+// A whole argument as a base-10 integer; false for anything else.
+bool parseInt(const std::string& text, int& value);
+
 // Prints "zt3-tool NAME: message" on stderr and returns kExitFailure.
 int fail(const char* command, const std::string& message);
 // Prints the usage error and the command's usage on stderr; returns kExitUsage.

@@ -1,5 +1,6 @@
 // zt3-tool: the editor's engines from the command line, one subcommand per capability.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -28,6 +29,12 @@ CommandRegistration::CommandRegistration(const ToolCommand& command) {
 }
 
 const std::vector<ToolCommand>& registeredCommands() { return commandList(); }
+
+bool parseInt(const std::string& text, int& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
 
 int fail(const char* command, const std::string& message) {
   std::fprintf(stderr, "zt3-tool %s: %s\n", command, message.c_str());

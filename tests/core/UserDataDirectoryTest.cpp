@@ -1,0 +1,53 @@
+// Where the per-user data directory lies, from the environment.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "src/UserDataDirectory.h"
+
+namespace {
+
+// Sets or clears a variable for the scope and puts the old value back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(UserDataDirectory, FollowsTheConfigurationDirectory) {
+  const struct {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"/cfg", "/home/u", "/cfg/Korvane"},
+      {nullptr, "/home/u", "/home/u/.config/Korvane"},
+      {"", "/home/u", "/home/u/.config/Korvane"},
+      {"relative/cfg", "/home/u", "/home/u/.config/Korvane"},
+      {nullptr, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    ScopedVariable xdg("XDG_CONFIG_HOME", c.xdg);
+    ScopedVariable home("HOME", c.home);
+    EXPECT_EQ(userDataDirectory(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+  }
+}
+
+}  // namespace

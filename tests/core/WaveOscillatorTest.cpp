@@ -1,6 +1,7 @@
 // The wavetable voice: kernels, per-block set-up, pages and the sound it makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -230,6 +231,26 @@ TEST(WavePageCache, PagesAreSharedAndANewNoteInvalidatesThem) {
   cache.releaseBlock(a);
   cache.releaseBlock(b);
   EXPECT_TRUE(cache.isLoading(cache.choose(3, 5))) << "a page of an earlier note was read without a new load";
+}
+
+TEST(WavePageCache, APageChosenForTheNextBlockIsNotRefilledBeforeItsGrainsStart) {
+  // Block k chooses waves 0 and 1; block k+1, travelling on, chooses 1 and 2
+  // before the grains that block k chose for have started. Wave 0's page
+  // has no grains yet, but it must keep wave 0 for them.
+  const auto table = sineWavetable(8, 64, 20000.0, [](int b) { return b + 1; });
+  const int level = bitLength(64);
+  WavePageCache cache;
+  cache.setTable(table.get());
+  const int wave0 = cache.choose(0, level);
+  const int wave1 = cache.choose(1, level);
+  cache.finishLoads();
+  EXPECT_EQ(cache.choose(1, level), wave1);
+  const int wave2 = cache.choose(2, level);
+  EXPECT_NE(wave2, wave0);
+  const std::int16_t* kept = cache.samples(wave0);
+  // The full wave of 64 samples sits at offset 64 of its block.
+  const std::int16_t* stored = table->block(0) + 64;
+  EXPECT_TRUE(std::equal(kept, kept + 64, stored));
 }
 
 // A speech renderer that refuses the first requests, as a renderer still at

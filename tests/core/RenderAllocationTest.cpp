@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "audio/PreviewEngine.h"
 #include "audio/SpeechWaveSource.h"
@@ -40,6 +41,19 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+std::vector<int>* escaped = nullptr;
+
+TEST(PreviewEngine, TheAllocationCounterSeesAllocations) {
+  // Without this the zero below could mean a hook that never runs (a
+  // sanitizer's operator new, say).
+  const int before = allocations.load();
+  counting = true;
+  escaped = new std::vector<int>(16);
+  counting = false;
+  delete escaped;
+  EXPECT_GE(allocations.load() - before, 1);
+}
+
 class SpeechDouble : public SpeechWaveSource {
  public:
   int calls = 0;
@@ -70,6 +84,7 @@ TEST(PreviewEngine, RenderAllocatesNothing) {
   SpeechDouble speechSource;
   engine.setSpeechSource(&speechSource);
   std::vector<std::int16_t> buffer(2 * 1024);
+  const int before = allocations.load();
 
   const auto renderBuffers = [&](int n) {
     counting = true;
@@ -95,7 +110,7 @@ TEST(PreviewEngine, RenderAllocatesNothing) {
   started += engine.state() == PREVIEW_WAVETABLE;
   EXPECT_GT(speechSource.calls, 0);
   EXPECT_EQ(started, 28) << "every start must have played, or the count proves nothing";
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(allocations.load() - before, 0);
 }
 
 }  // namespace

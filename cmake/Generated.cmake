@@ -11,7 +11,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/dsp
   COMMAND zt3-generate-dsp-tables ${ZT3_DSP_TABLES_CPP}
   DEPENDS zt3-generate-dsp-tables
-  COMMENT "Generating the polyphase and Hann tables"
+  COMMENT "Generating the interpolation kernels and the Hann table"
   VERBATIM)
 
 add_library(zt3tables OBJECT ${ZT3_DSP_TABLES_CPP})

@@ -1,5 +1,6 @@
 // Build-time generator of dsp/DspTables.h: writes the C++ definitions of
-// kPolyphaseTable and kHannTable to the file named on the command line.
+// kPolyphaseTable, kHannTable, kLowpassKernels and kCosineKernel to the file
+// named on the command line.
 //
 // The interpolation kernel is a sinc with its cut-off at 0.7 of the input
 // Nyquist frequency, tapered by a raised-cosine window that reaches 0.04 at
@@ -13,6 +14,14 @@
 // over go to the taps whose rounding moved them furthest the other way, so
 // the sum is exact without biasing any one tap. Rows 129..255 are rows
 // 127..1 reversed, which makes the kernel exactly symmetric in time.
+//
+// The preview voice's four low-pass kernels are built the same way with a
+// window closer to Hann, w(d) = 0.508 + 0.492 cos(pi d / 4.01), and cut-offs
+// 0.7 * 2^(-k/4) of the Nyquist frequency (k = 0..3, one per quarter octave
+// of the spectral pitch). That window reproduces the module's own kernels to
+// within a few units per tap. The cosine kernel is a plain crossfade between
+// the two samples around the position: tap 4 = ceil(16384 (1 - cos(pi p/256)) / 2),
+// tap 3 = 16384 - tap 4.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -29,22 +38,34 @@ constexpr double kRowSum = 16384.0;
 constexpr double kWindowHalfWidth = 4.0;
 constexpr double kWindowPedestal = 0.52;
 constexpr int kHannLength = 1024;
+constexpr int kLowpassKernelCount = 4;
+constexpr double kLowpassWindowPedestal = 0.508;
+constexpr double kLowpassWindowHalfWidth = 4.01;
 
-double windowedSinc(double x) {
+struct KernelShape {
+  double cutoff;  // fraction of the input Nyquist frequency
+  double pedestal;
+  double halfWidth;
+};
+
+constexpr KernelShape kPolyphaseShape{kCutoff, kWindowPedestal, kWindowHalfWidth};
+
+double windowedSinc(double x, const KernelShape& shape) {
   const double pi = std::numbers::pi;
   const double d = std::fabs(x);
-  const double sinc = x == 0.0 ? kCutoff : std::sin(kCutoff * pi * x) / (pi * x);
-  const double window = kWindowPedestal + (1.0 - kWindowPedestal) * std::cos(pi * d / kWindowHalfWidth);
+  const double sinc = x == 0.0 ? shape.cutoff : std::sin(shape.cutoff * pi * x) / (pi * x);
+  const double window = shape.pedestal + (1.0 - shape.pedestal) * std::cos(pi * d / shape.halfWidth);
   return sinc * window;
 }
 
 using Row = std::array<int, kTaps>;
+using Rows = std::array<Row, kPhases>;
 
-Row polyphaseRow(int phase) {
+Row polyphaseRow(int phase, const KernelShape& shape) {
   std::array<double, kTaps> exact{};
   double sum = 0;
   for (int j = 0; j < kTaps; ++j) {
-    exact[j] = windowedSinc(j - kCentreTap - phase / double(kPhases));
+    exact[j] = windowedSinc(j - kCentreTap - phase / double(kPhases), shape);
     sum += exact[j];
   }
   Row row{};
@@ -70,6 +91,44 @@ Row polyphaseRow(int phase) {
   return row;
 }
 
+// All 256 rows of a kernel: rows 0..128 computed, the rest mirrored.
+// Returns false when the result is not exactly symmetric or a row does not
+// sum to 16384.
+bool buildKernel(const KernelShape& shape, Rows& rows) {
+  for (int p = 0; p <= kPhases / 2; ++p) rows[p] = polyphaseRow(p, shape);
+  for (int p = kPhases / 2 + 1; p < kPhases; ++p) {
+    rows[p] = rows[kPhases - p];
+    std::reverse(rows[p].begin(), rows[p].end());
+  }
+  Row middle = rows[kPhases / 2];
+  std::reverse(middle.begin(), middle.end());
+  if (middle != rows[kPhases / 2]) return false;
+  for (const Row& r : rows) {
+    int sum = 0;
+    for (int v : r) sum += v;
+    if (sum != static_cast<int>(kRowSum)) return false;
+  }
+  return true;
+}
+
+Rows cosineKernel() {
+  Rows rows{};
+  for (int p = 0; p < kPhases; ++p) {
+    const int next = static_cast<int>(std::ceil(kRowSum * (1.0 - std::cos(std::numbers::pi * p / kPhases)) / 2.0));
+    rows[p][kCentreTap + 1] = next;
+    rows[p][kCentreTap] = static_cast<int>(kRowSum) - next;
+  }
+  return rows;
+}
+
+void writeRows(std::FILE* out, const Rows& rows) {
+  for (int p = 0; p < kPhases; ++p) {
+    std::fprintf(out, "    {");
+    for (int j = 0; j < kTaps; ++j) std::fprintf(out, "%s%d", j ? ", " : "", rows[p][j]);
+    std::fprintf(out, "},  // %d\n", p);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,26 +136,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT.cpp\n", argv[0]);
     return 2;
   }
-  std::array<Row, kPhases> rows{};
-  for (int p = 0; p <= kPhases / 2; ++p) rows[p] = polyphaseRow(p);
-  for (int p = kPhases / 2 + 1; p < kPhases; ++p) {
-    rows[p] = rows[kPhases - p];
-    std::reverse(rows[p].begin(), rows[p].end());
+  Rows polyphase{};
+  std::array<Rows, kLowpassKernelCount> lowpass{};
+  bool ok = buildKernel(kPolyphaseShape, polyphase);
+  for (int k = 0; k < kLowpassKernelCount; ++k) {
+    const KernelShape shape{kCutoff * std::pow(2.0, -k / 4.0), kLowpassWindowPedestal, kLowpassWindowHalfWidth};
+    ok = ok && buildKernel(shape, lowpass[k]);
   }
-  // The middle row must be its own mirror image and every row must sum exactly.
-  Row middle = rows[kPhases / 2];
-  std::reverse(middle.begin(), middle.end());
-  if (middle != rows[kPhases / 2]) {
-    std::fprintf(stderr, "%s: the middle row is not symmetric\n", argv[0]);
+  if (!ok) {
+    std::fprintf(stderr, "%s: a kernel is not symmetric or a row does not sum to 16384\n", argv[0]);
     return 1;
-  }
-  for (const Row& r : rows) {
-    int sum = 0;
-    for (int v : r) sum += v;
-    if (sum != static_cast<int>(kRowSum)) {
-      std::fprintf(stderr, "%s: a row sums to %d\n", argv[0], sum);
-      return 1;
-    }
   }
 
   std::FILE* out = std::fopen(argv[1], "w");
@@ -107,11 +156,17 @@ int main(int argc, char** argv) {
   std::fprintf(out, "// Generated by dsp/generator/GenerateDspTables.cpp at build time. Do not edit.\n");
   std::fprintf(out, "#include \"dsp/DspTables.h\"\n\n");
   std::fprintf(out, "const std::int16_t kPolyphaseTable[kPolyphasePhases][kPolyphaseTaps] = {\n");
-  for (int p = 0; p < kPhases; ++p) {
-    std::fprintf(out, "    {");
-    for (int j = 0; j < kTaps; ++j) std::fprintf(out, "%s%d", j ? ", " : "", rows[p][j]);
-    std::fprintf(out, "},  // %d\n", p);
+  writeRows(out, polyphase);
+  std::fprintf(out, "};\n\n");
+  std::fprintf(out, "const std::int16_t kLowpassKernels[kLowpassKernelCount][kPolyphasePhases][kPolyphaseTaps] = {\n");
+  for (const Rows& rows : lowpass) {
+    std::fprintf(out, "  {\n");
+    writeRows(out, rows);
+    std::fprintf(out, "  },\n");
   }
+  std::fprintf(out, "};\n\n");
+  std::fprintf(out, "const std::int16_t kCosineKernel[kPolyphasePhases][kPolyphaseTaps] = {\n");
+  writeRows(out, cosineKernel());
   std::fprintf(out, "};\n\n");
   std::fprintf(out, "const std::int16_t kHannTable[kHannTableLength + 1] = {\n");
   for (int k = 0; k <= kHannLength; ++k) {

@@ -1,0 +1,64 @@
+#include "audio/WavePageCache.h"
+
+#include <algorithm>
+
+#include "audio/SpeechWaveSource.h"
+#include "model/Wavetable.h"
+
+void WavePageCache::invalidateAll() {
+  for (Page& page : pages_) page.state |= kInvalid;
+}
+
+void WavePageCache::finishLoads() {
+  for (Page& page : pages_) {
+    if (!(page.state & kLoadPending)) continue;
+    const LoadRequest& r = page.request;
+    if (r.render) {
+      if (!speech_ || speech_->waveAt(r.wave, page.samples.data(), r.level) == 0) continue;
+    } else if (table_ && table_->symmetry() != 0) {
+      // A half wave: the second half is the first reversed, negated for an
+      // inverted mirror (-(-32768) becomes 32767, as in the model).
+      const bool invert = (table_->symmetry() & kFlagMirrorInvert) != 0;
+      for (int j = 0; j < r.count; ++j) {
+        const int v = page.samples[r.count - 1 - j];
+        page.samples[r.count + j] = static_cast<std::int16_t>(invert ? std::min(-v, 32767) : v);
+      }
+    }
+    page.state &= ~kLoadPending;
+    page.heldTag = page.requestedTag;
+  }
+}
+
+void WavePageCache::requestLoad(Page& page, int wave, int level) {
+  LoadRequest& r = page.request;
+  r.wave = wave;
+  r.level = level;
+  r.render = table_->isSpeech();
+  if (!r.render) {
+    // Level t of a full wave holds 2^(t-1) samples at that offset of the
+    // block; a half-wave block holds half of each level.
+    const int count = table_->symmetry() == 0 ? 1 << (level - 1) : 1 << (level - 2);
+    r.count = count;
+    const std::int16_t* from = table_->block(wave) + count;
+    std::copy(from, from + count, page.samples.begin());
+  }
+  page.requestedTag = tagOf(wave, level);
+  page.state = (page.state & ~kInvalid) | kLoadPending;
+}
+
+int WavePageCache::choose(int wave, int level) {
+  const int tag = tagOf(wave, level);
+  int chosen = -1;
+  for (int p = 0; p < kPageCount && chosen < 0; ++p)
+    if (pages_[p].requestedTag == tag && !(pages_[p].state & kInvalid)) chosen = p;
+  for (int p = 0; p < kPageCount && chosen < 0; ++p) {
+    if (isFree(pages_[p])) {
+      requestLoad(pages_[p], wave, level);
+      chosen = p;
+    }
+  }
+  if (chosen < 0) chosen = lastChosen_;
+  pages_[chosen].state += kBlockCountOne;
+  lastChosen_ = chosen;
+  return chosen;
+}

@@ -1,0 +1,106 @@
+#include "tools/zt3-tool/PreviewVoice.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "model/Sample.h"
+#include "model/Wavetable.h"
+#include "tools/zt3-tool/ToolCommand.h"
+#include "tools/zt3-tool/WavetableLoading.h"
+
+namespace {
+
+constexpr double kMaxSeconds = 3600.0;
+constexpr int kQualityUnset = -1;
+
+template <typename T>
+bool parseNumber(const std::string& text, T& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+bool parseFloatIn(const std::string& text, float low, float high, float& value) {
+  return parseNumber(text, value) && std::isfinite(value) && value >= low && value <= high;
+}
+
+// The wavetable panel's Quality choice lists Smooth, Harsh, Brutal.
+int choiceOf(Quality q) {
+  switch (q) {
+    case Quality::Smooth:
+      return 0;
+    case Quality::Harsh:
+      return 1;
+    case Quality::Brutal:
+      return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+const char* const kPreviewVoiceOptions =
+    "  --note N            MIDI note, 0..127 (default 60)\n"
+    "  --seconds S         how long the key is held, 0..3600 (default 2)\n"
+    "  --position P        start point in the table, 0..1 (default 0)\n"
+    "  --travel T          travel speed, -1..1: T * 4 passes through the table a second (default 0)\n"
+    "  --spectrum X        spectrum translation, -1..1: X * 16/3 octaves (default 0)\n"
+    "  --keytrack on|off   whether the timbre follows the note (default on)\n"
+    "  --quality smooth|harsh|brutal  interpolation (default: the table's own)\n";
+
+int parsePreviewVoice(const ToolCommand& command, const std::vector<std::string>& args, PreviewVoice& voice) {
+  int quality = kQualityUnset;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-') {
+      voice.files.push_back(a);
+      continue;
+    }
+    if (i + 1 >= args.size()) return usageError(command, a + " needs a value");
+    const std::string& v = args[++i];
+    float f = 0;
+    if (a == "--note") {
+      if (!parseNumber(v, voice.note) || voice.note < 0 || voice.note > 127)
+        return usageError(command, "--note needs a MIDI note from 0 to 127");
+    } else if (a == "--seconds") {
+      if (!parseNumber(v, voice.seconds) || !(voice.seconds >= 0 && voice.seconds <= kMaxSeconds))
+        return usageError(command, "--seconds needs a duration from 0 to 3600");
+    } else if (a == "--position") {
+      if (!parseFloatIn(v, 0.0f, 1.0f, f)) return usageError(command, "--position needs a value from 0 to 1");
+      voice.controls.position = f;
+    } else if (a == "--travel") {
+      if (!parseFloatIn(v, -1.0f, 1.0f, f)) return usageError(command, "--travel needs a value from -1 to 1");
+      voice.controls.travel = f;
+    } else if (a == "--spectrum") {
+      if (!parseFloatIn(v, -1.0f, 1.0f, f)) return usageError(command, "--spectrum needs a value from -1 to 1");
+      voice.controls.spectrum = f;
+    } else if (a == "--keytrack") {
+      if (v != "on" && v != "off") return usageError(command, "--keytrack needs on or off");
+      voice.controls.keytrack = v == "on";
+    } else if (a == "--quality") {
+      if (v == "smooth")
+        quality = choiceOf(Quality::Smooth);
+      else if (v == "harsh")
+        quality = choiceOf(Quality::Harsh);
+      else if (v == "brutal")
+        quality = choiceOf(Quality::Brutal);
+      else
+        return usageError(command, "--quality needs smooth, harsh or brutal");
+    } else {
+      return usageError(command, "unknown option " + a);
+    }
+  }
+  voice.controls.quality = quality;
+  return kExitOk;
+}
+
+int loadPreviewVoice(const ToolCommand& command, PreviewVoice& voice) {
+  std::string error;
+  voice.table = loadWavetableFile(voice.files[0], error);
+  if (!voice.table) return fail(command.name, voice.files[0] + ": " + error);
+  if (voice.table->isSpeech())
+    return fail(command.name, voice.files[0] + ": a speech table is rendered by the speech engine");
+  if (voice.controls.quality == kQualityUnset) voice.controls.quality = choiceOf(voice.table->quality());
+  voice.engine = std::make_unique<PreviewEngine>(voice.sample, voice.table, voice.controls);
+  return kExitOk;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/PreviewControls.h"
+#include "audio/PreviewEngine.h"
+#include "model/Sample.h"
+#include "model/Wavetable.h"
+
+struct ToolCommand;
+
+// The wavetable preview voice of the editor for the render and play
+// commands: a table, the controls of the preview panel and an engine.
+struct PreviewVoice {
+  std::vector<std::string> files;
+  int note = 60;
+  double seconds = 2.0;
+  std::unique_ptr<Sample> sample;  // none: only the wavetable plays
+  std::unique_ptr<Wavetable> table;
+  PreviewControls controls;
+  std::unique_ptr<PreviewEngine> engine;
+};
+
+// The options the two commands share, as their usage text lists them.
+extern const char* const kPreviewVoiceOptions;
+
+// Parses the file names and options. Returns kExitOk, or the usage error's
+// status after printing it.
+int parsePreviewVoice(const ToolCommand& command, const std::vector<std::string>& args, PreviewVoice& voice);
+// Loads the table of files[0] and creates the engine; the Quality choice
+// follows the table unless --quality was given. Returns kExitOk or prints
+// the error and returns kExitFailure.
+int loadPreviewVoice(const ToolCommand& command, PreviewVoice& voice);

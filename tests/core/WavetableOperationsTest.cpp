@@ -12,18 +12,9 @@
 #include "dsp/WaveLevels.h"
 #include "dsp/WavetableOperations.h"
 #include "model/Wavetable.h"
+#include "tests/core/TableFixtures.h"
 
 namespace {
-
-std::unique_ptr<Wavetable> makeTable(int count, int n, std::uint8_t flags = 0) {
-  auto t = std::make_unique<Wavetable>();
-  t->header.waveCount = static_cast<std::uint16_t>(count);
-  t->header.waveLength = static_cast<std::uint16_t>(n);
-  t->header.flags = flags;
-  EXPECT_EQ(t->reserve(), 0);
-  t->length = static_cast<unsigned>(t->dataSize());
-  return t;
-}
 
 // Block b filled with f(b, k) for every sample k of the block.
 void fill(Wavetable& t, const std::function<int(int, int)>& f) {

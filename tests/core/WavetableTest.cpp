@@ -5,19 +5,10 @@
 #include <string>
 
 #include "model/Wavetable.h"
+#include "tests/core/TableFixtures.h"
 #include "src/ZT3/Crc32.h"
 
 namespace {
-
-std::unique_ptr<Wavetable> makeTable(int count, int n, std::uint8_t flags = 0) {
-  auto t = std::make_unique<Wavetable>();
-  t->header.waveCount = static_cast<std::uint16_t>(count);
-  t->header.waveLength = static_cast<std::uint16_t>(n);
-  t->header.flags = flags;
-  EXPECT_EQ(t->reserve(), 0);
-  t->length = static_cast<unsigned>(t->dataSize());
-  return t;
-}
 
 TEST(Crc32, KnownValuesAndChaining) {
   EXPECT_EQ(crc32Update(0, "123456789", 9), 0xCBF43926u);

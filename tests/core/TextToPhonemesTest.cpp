@@ -172,6 +172,11 @@ TEST(SpeechRules, KnownWords) {
            Case{"around", " ERAW1ND "},
            Case{"tickets", " TIHKAXTS "},
            Case{"heart", " /HAA1RT "},
+           Case{"missed", " MIHST "},
+           Case{"licensed", " LIHSAXNST "},
+           Case{"used", " YUWZD "},
+           Case{"committee", " KAXMIHTIY1 "},
+           Case{"community", " KAXMYUWNAXTIY "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

@@ -177,6 +177,8 @@ TEST(SpeechRules, KnownWords) {
            Case{"used", " YUWZD "},
            Case{"committee", " KAXMIHTIY1 "},
            Case{"community", " KAXMYUWNAXTIY "},
+           Case{"dime", " DAY1M "},
+           Case{"dice", " DAY1S "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

@@ -179,6 +179,7 @@ TEST(SpeechRules, KnownWords) {
            Case{"community", " KAXMYUWNAXTIY "},
            Case{"dime", " DAY1M "},
            Case{"dice", " DAY1S "},
+           Case{"incredible", " IHNKREHDAXBAXL "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

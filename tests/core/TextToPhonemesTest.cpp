@@ -180,6 +180,10 @@ TEST(SpeechRules, KnownWords) {
            Case{"dime", " DAY1M "},
            Case{"dice", " DAY1S "},
            Case{"incredible", " IHNKREHDAXBAXL "},
+           Case{"even", " IY1VIHN "},
+           Case{"month", " MAH1NTH "},
+           Case{"front", " FRAH1NT "},
+           Case{"influence", " IHNFLUWAXNS "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

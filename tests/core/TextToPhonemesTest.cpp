@@ -184,6 +184,9 @@ TEST(SpeechRules, KnownWords) {
            Case{"month", " MAH1NTH "},
            Case{"front", " FRAH1NT "},
            Case{"influence", " IHNFLUWAXNS "},
+           Case{"creature", " KRIY1CHER "},
+           Case{"injury", " IHNJERIY "},
+           Case{"school", " SKUW1L "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

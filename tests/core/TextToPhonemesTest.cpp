@@ -187,6 +187,8 @@ TEST(SpeechRules, KnownWords) {
            Case{"creature", " KRIY1CHER "},
            Case{"injury", " IHNJERIY "},
            Case{"school", " SKUW1L "},
+           Case{"most", " MOW1ST "},
+           Case{"foster", " FAASTER "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

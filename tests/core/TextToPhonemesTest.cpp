@@ -172,6 +172,23 @@ TEST(SpeechRules, KnownWords) {
            Case{"around", " ERAW1ND "},
            Case{"tickets", " TIHKAXTS "},
            Case{"heart", " /HAA1RT "},
+           Case{"missed", " MIHST "},
+           Case{"licensed", " LIHSAXNST "},
+           Case{"used", " YUWZD "},
+           Case{"committee", " KAXMIHTIY1 "},
+           Case{"community", " KAXMYUWNAXTIY "},
+           Case{"dime", " DAY1M "},
+           Case{"dice", " DAY1S "},
+           Case{"incredible", " IHNKREHDAXBAXL "},
+           Case{"even", " IY1VIHN "},
+           Case{"month", " MAH1NTH "},
+           Case{"front", " FRAH1NT "},
+           Case{"influence", " IHNFLUWAXNS "},
+           Case{"creature", " KRIY1CHER "},
+           Case{"injury", " IHNJERIY "},
+           Case{"school", " SKUW1L "},
+           Case{"most", " MOW1ST "},
+           Case{"foster", " FAASTER "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

@@ -7,7 +7,7 @@
 
 #include "dsp/S2WTrace.h"
 #include "dsp/SampleShaping.h"
-#include "dsp/Spectrum.h"
+#include "dsp/FourierTransform.h"
 #include "model/Sample.h"
 #include "model/Wavetable.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dsp/S2WTrace.h"
-#include "dsp/Spectrum.h"
+#include "dsp/FourierTransform.h"
 #include "model/Sample.h"
 #include "model/Wavetable.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "dsp/Spectrum.h"
+#include "dsp/FourierTransform.h"
 
 namespace {
 

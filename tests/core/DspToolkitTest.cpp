@@ -11,7 +11,7 @@
 #include "dsp/DspTables.h"
 #include "dsp/Interpolation.h"
 #include "dsp/SampleShaping.h"
-#include "dsp/Spectrum.h"
+#include "dsp/FourierTransform.h"
 #include "dsp/WaveLevels.h"
 
 // Products and sums are rounded one by one, never fused, so that every

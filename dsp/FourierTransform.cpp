@@ -1,4 +1,4 @@
-#include "dsp/Spectrum.h"
+#include "dsp/FourierTransform.h"
 
 #include <cmath>
 #include <cstring>

@@ -19,7 +19,6 @@ const std::string kUsage = std::string(
 const ToolCommand kPlay{"play", "play the wavetable preview voice on the default audio output", kUsage.c_str(), run};
 const CommandRegistration kRegistration(kPlay);
 
-constexpr unsigned kOutputRate = 44100;
 
 int run(const std::vector<std::string>& args) {
   PreviewVoice voice;
@@ -30,7 +29,7 @@ int run(const std::vector<std::string>& args) {
   AudioOutput::scanDevices();
   const int device = AudioOutput::defaultDevice();
   if (device < 0) return fail("play", "no audio output device");
-  AudioOutput output(device, kOutputRate, &PreviewEngine::renderCallback, voice.engine.get());
+  AudioOutput output(device, kPreviewSampleRate, &PreviewEngine::renderCallback, voice.engine.get());
   if (!output.isRunning())
     return fail("play", std::string("cannot start the stream on ") + AudioOutput::deviceName(device));
 

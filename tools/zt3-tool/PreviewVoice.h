@@ -25,6 +25,9 @@ struct PreviewVoice {
 // The options the two commands share, as their usage text lists them.
 extern const char* const kPreviewVoiceOptions;
 
+// The preview runs at the rate the editor's audio stream uses.
+inline constexpr int kPreviewSampleRate = 44100;
+
 // Parses the file names and options. Returns kExitOk, or the usage error's
 // status after printing it.
 int parsePreviewVoice(const ToolCommand& command, const std::vector<std::string>& args, PreviewVoice& voice);

@@ -22,7 +22,6 @@ const std::string kUsage = std::string(
 const ToolCommand kRender{"render", "render the wavetable preview voice offline to a WAV file", kUsage.c_str(), run};
 const CommandRegistration kRegistration(kRender);
 
-constexpr int kOutputRate = 44100;
 constexpr int kBufferFrames = 1024;
 
 // Renders `frames` frames, or with frames < 0 until the engine stops, into
@@ -48,14 +47,14 @@ int run(const std::vector<std::string>& args) {
   if (voice.files.size() != 2) return usageError(kRender, "expected IN.wtrs and OUT.wav");
   if (const int status = loadPreviewVoice(kRender, voice); status != kExitOk) return status;
 
-  const int held = static_cast<int>(std::lround(voice.seconds * kOutputRate));
+  const int held = static_cast<int>(std::lround(voice.seconds * kPreviewSampleRate));
   // The release fades out over 2048 frames; the engine stops at the end of
   // the buffer in which the level reaches zero.
   const int tail = 2 * PreviewEngine::kFadeFrames + kBufferFrames;
   Sample wav(voice.files[1]);
   wav.format = Sample::kFormatInt16;
   wav.channelCount = 2;
-  wav.sampleRate = kOutputRate;
+  wav.sampleRate = kPreviewSampleRate;
   wav.length = held + tail;
   if (wav.allocate() != kWavOk) return fail("render", "Not enough memory !");
 

@@ -234,7 +234,9 @@ void WavetablePanel::showWavetable(Wavetable* table) {
   editor_->show(table);
   steps_->SetRange(0, editor_->stepsLimit());
   steps_->SetValue(table->header.sections);
-  display_->Refresh(false);
+  showView();
+  // Whatever the controls reported while they were filled, nothing changed.
+  editor_->setModified(false);
 }
 
 void WavetablePanel::resetEditor() {
@@ -245,7 +247,7 @@ void WavetablePanel::resetEditor() {
   steps_->SetValue(0);
   destination_->SetSelection(0);
   editor_->show(nullptr);
-  display_->Refresh(false);
+  showView();
 }
 
 std::unique_ptr<Wavetable> WavetablePanel::loadWavetable(const wxString& path) {
@@ -296,7 +298,7 @@ void WavetablePanel::showClipboardEdit(int code) {
   const Wavetable* table = editor_->table();
   count_->SetLabel(wxString::Format("%i", table->header.waveCount));
   steps_->SetRange(0, editor_->stepsLimit());
-  display_->Refresh(false);
+  showView();
   reportEditResult(code);
 }
 
@@ -326,7 +328,17 @@ void WavetablePanel::onDisplayLeftDown(wxMouseEvent& event) {
 }
 
 void WavetablePanel::onDisplayScroll(wxCommandEvent& event) {
-  scrollBar_->SetScrollbar(event.GetInt(), kScrollThumb, static_cast<int>(event.GetExtraLong()), kScrollPage);
+  showScrollPosition(event.GetInt(), static_cast<int>(event.GetExtraLong()));
+}
+
+void WavetablePanel::showScrollPosition(int offset, int maxOffset) {
+  scrollBar_->SetScrollbar(offset, kScrollThumb, maxOffset, kScrollPage);
+}
+
+void WavetablePanel::showView() {
+  // Showing other waves moves the view without a scroll event of the display.
+  showScrollPosition(static_cast<int>(display_->offset()), static_cast<int>(display_->maxOffset()));
+  display_->Refresh(false);
 }
 
 void WavetablePanel::onDisplayMarker(wxCommandEvent& event) {

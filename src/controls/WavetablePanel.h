@@ -71,6 +71,9 @@ class WavetablePanel : public wxPanel {
   // Shows the table's new size after a cut or paste, and what went wrong.
   void showClipboardEdit(int code);
   void reportEditResult(int code);
+  void showScrollPosition(int offset, int maxOffset);
+  // The scroll bar follows the display's view, and the display repaints.
+  void showView();
   void runOperation(WaveOperation operation);
   void askAndBitcrush();
 

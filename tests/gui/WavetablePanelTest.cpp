@@ -8,6 +8,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/numdlg.h>
+#include <wx/scrolbar.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -360,6 +361,44 @@ TEST_F(WavetablePanelTest, TablesBeyondASlotAreAnnounced) {
   DialogCounter dialogs;
   panel->showWavetable(fits.get());
   EXPECT_EQ(dialogs.shown, 0) << "a table that fits is shown without a word";
+}
+
+TEST_F(WavetablePanelTest, ScrollBarAndViewFollowEachOther) {
+  showFrame();
+  auto table = taggedTable(256, kLength);
+  panel->showWavetable(table.get());
+  WaveDisplay* display = panel->display();
+  wxScrollBar* bar = nullptr;
+  for (wxWindow* child : display->GetParent()->GetChildren()) {
+    if (!bar) bar = dynamic_cast<wxScrollBar*>(child);
+  }
+  ASSERT_NE(bar, nullptr);
+  // The whole table in view: nothing to scroll (GTK keeps a range of 1).
+  EXPECT_LE(bar->GetRange(), 1);
+  EXPECT_EQ(bar->GetThumbPosition(), 0);
+
+  // One notch up in the middle zooms in around the pointer.
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.m_wheelRotation = 120;
+  wheel.m_wheelDelta = 120;
+  wheel.m_x = display->width() / 2;
+  display->onWheel(wheel);
+  ASSERT_GT(display->maxOffset(), 0.0f);
+  EXPECT_EQ(bar->GetRange(), static_cast<int>(display->maxOffset()));
+  EXPECT_EQ(bar->GetThumbPosition(), static_cast<int>(display->offset()));
+  EXPECT_EQ(bar->GetThumbSize(), 64);
+
+  wxScrollEvent track(wxEVT_SCROLL_THUMBTRACK, bar->GetId(), 1000, wxHORIZONTAL);
+  track.SetEventObject(bar);
+  bar->ProcessWindowEvent(track);
+  EXPECT_EQ(display->offset(), 1000.0f);
+
+  // Another table comes into view whole, and the bar follows.
+  auto other = taggedTable();
+  panel->showWavetable(other.get());
+  EXPECT_EQ(display->offset(), 0.0f);
+  EXPECT_LE(bar->GetRange(), 1);
+  EXPECT_EQ(bar->GetThumbPosition(), 0);
 }
 
 TEST_F(WavetablePanelTest, EditingCanBeSwitchedOff) {

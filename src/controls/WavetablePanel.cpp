@@ -155,22 +155,28 @@ void WavetablePanel::createControls() {
 
 void WavetablePanel::createContextMenu() {
   menu_ = std::make_unique<wxMenu>();
-  menu_->Append(wxID_SELECTALL, _("Select all"));
-  menu_->Append(NewControlId(), _("Deselect all"));
+  auto command = [this](int id, const wxString& label, std::function<void()> action) {
+    const int itemId = menu_->Append(id, label)->GetId();
+    Bind(
+        wxEVT_MENU, [action](wxCommandEvent&) { action(); }, itemId);
+  };
+  command(wxID_SELECTALL, _("Select all"), [this] { selectAll(); });
+  command(wxID_ANY, _("Deselect all"), [this] { deselectAll(); });
   menu_->AppendSeparator();
-  menu_->Append(wxID_CUT, _("Cut"));
-  menu_->Append(wxID_COPY, _("Copy"));
-  menu_->Append(wxID_PASTE, _("Paste"));
+  command(wxID_CUT, _("Cut"), [this] { cutWaves(); });
+  command(wxID_COPY, _("Copy"), [this] { copyWaves(); });
+  command(wxID_PASTE, _("Paste"), [this] { pasteWaves(); });
   menu_->AppendSeparator();
-  menu_->Append(NewControlId(), _("Normalize wavetable"));
-  menu_->Append(NewControlId(), _("Normalize all waves"));
+  command(wxID_ANY, _("Normalize wavetable"), [this] { runOperation(WaveOperation::NORMALIZE_TABLE); });
+  command(wxID_ANY, _("Normalize all waves"), [this] { runOperation(WaveOperation::NORMALIZE_WAVES); });
   menu_->AppendSeparator();
-  menu_->Append(NewControlId(), _("Align phases"));
+  command(wxID_ANY, _("Align phases"), [this] { runOperation(WaveOperation::ALIGN_PHASES); });
   menu_->AppendSeparator();
-  menu_->Append(NewControlId(), _("Bitcrush..."));
-  menu_->Append(NewControlId(), _("Compress"));
-  menu_->Append(NewControlId(), _("Smooth"));
+  command(wxID_ANY, _("Bitcrush..."), [this] { askAndBitcrush(); });
+  command(wxID_ANY, _("Compress"), [this] { runOperation(WaveOperation::COMPRESS); });
+  command(wxID_ANY, _("Smooth"), [this] { runOperation(WaveOperation::SMOOTH); });
   menu_->AppendSeparator();
+  // Not handled here: the command travels up to the main window.
   menu_->Append(wxID_OPEN, _("Open..."));
   menu_->Append(wxID_SAVE, _("Save..."));
 }
@@ -189,31 +195,6 @@ void WavetablePanel::bindEvents() {
   name_->Bind(wxEVT_TEXT, &WavetablePanel::onNameChanged, this);
   steps_->Bind(wxEVT_SPINCTRL, &WavetablePanel::onStepsChanged, this);
   quality_->Bind(wxEVT_CHOICE, &WavetablePanel::onQualityChanged, this);
-
-  const wxMenuItemList& items = menu_->GetMenuItems();
-  auto idOf = [&](int position) { return items[position]->GetId(); };
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { selectAll(); }, wxID_SELECTALL);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { deselectAll(); }, idOf(1));
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { cutWaves(); }, wxID_CUT);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { copyWaves(); }, wxID_COPY);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { pasteWaves(); }, wxID_PASTE);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { runOperation(WaveOperation::NORMALIZE_TABLE); }, idOf(7));
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { runOperation(WaveOperation::NORMALIZE_WAVES); }, idOf(8));
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { runOperation(WaveOperation::ALIGN_PHASES); }, idOf(10));
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { askAndBitcrush(); }, idOf(12));
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { runOperation(WaveOperation::COMPRESS); }, idOf(13));
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { runOperation(WaveOperation::SMOOTH); }, idOf(14));
 }
 
 // --- Showing a table -----------------------------------------------------------

@@ -401,6 +401,15 @@ TEST_F(WavetablePanelTest, ScrollBarAndViewFollowEachOther) {
   EXPECT_EQ(bar->GetThumbPosition(), 0);
 }
 
+TEST_F(WavetablePanelTest, OpenAndSaveReachTheMainWindow) {
+  std::vector<int> reached;
+  frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { reached.push_back(e.GetId()); });
+  command("Open...");
+  command("Save...");
+  command("Select all");
+  EXPECT_EQ(reached, (std::vector<int>{wxID_OPEN, wxID_SAVE})) << "the panel's own commands stay in the panel";
+}
+
 TEST_F(WavetablePanelTest, EditingCanBeSwitchedOff) {
   panel->enableEditing(false);
   int commands = 0;

@@ -20,3 +20,17 @@ set_target_properties(zt3tables PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 set(ZT3_GENERATED_SOURCES $<TARGET_OBJECTS:zt3tables>)
 set(ZT3_GENERATED_INCLUDE_DIRS "")
+
+# The speech renderer's noise tables, excitation pulse and impulse rates.
+add_executable(zt3-generate-speech-tables speech/generator/GenerateSpeechTables.cpp)
+target_compile_options(zt3-generate-speech-tables PRIVATE ${ZT3_WARNINGS})
+
+set(ZT3_SPEECH_TABLES_CPP ${CMAKE_BINARY_DIR}/generated/speech/SpeechTables.cpp)
+add_custom_command(
+  OUTPUT ${ZT3_SPEECH_TABLES_CPP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/speech
+  COMMAND zt3-generate-speech-tables ${ZT3_SPEECH_TABLES_CPP}
+  DEPENDS zt3-generate-speech-tables
+  COMMENT "Generating the speech noise tables and excitation pulse"
+  VERBATIM)
+target_sources(zt3tables PRIVATE ${ZT3_SPEECH_TABLES_CPP})

@@ -1,10 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/SpeechWaveSource.h"
 #include "speech/SpeechFrames.h"
-
-// Samples of one speech wave: one period.
-inline constexpr int kSpeechWaveLength = 256;
 
 // The noise sources' state. It lives as long as its engine and is never
 // reset, so that two renderings of the same speech differ in their noise.

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+// Samples of one speech wave: one period.
+inline constexpr int kSpeechWaveLength = 256;
+
 // What the wave oscillator needs from the speech engine: speech tables hold
 // no waves, so each page of one is rendered on demand. waveAt writes the
 // full 256-sample wave `wave` into `page` (the level is passed on but not

@@ -3,7 +3,24 @@
 #include <algorithm>
 
 #include "audio/SpeechWaveSource.h"
+#include "dsp/WaveLevels.h"
 #include "model/Wavetable.h"
+
+namespace {
+
+// Speech waves are rendered at full length; a page holds the level the
+// grains read, band-limited and rotated exactly as a full-wave table stores
+// it.
+void speechLevel(std::int16_t* page, int level) {
+  std::array<std::int16_t, 2 * kSpeechWaveLength> block{};
+  std::copy_n(page, kSpeechWaveLength, block.begin() + kSpeechWaveLength);
+  buildLevels(block.data(), kSpeechWaveLength);
+  rotateBlock(block.data(), kSpeechWaveLength, +1);
+  const int count = 1 << (std::clamp(level, 2, bitLength(kSpeechWaveLength)) - 1);
+  std::copy_n(block.begin() + count, count, page);
+}
+
+}  // namespace
 
 void WavePageCache::invalidateAll() {
   for (Page& page : pages_) page.state |= kInvalid;
@@ -15,6 +32,7 @@ void WavePageCache::finishLoads() {
     const LoadRequest& r = page.request;
     if (r.render) {
       if (!speech_ || speech_->waveAt(r.wave, page.samples.data(), r.level) == 0) continue;
+      speechLevel(page.samples.data(), r.level);
     } else if (table_ && table_->symmetry() != 0) {
       // A half wave: the second half is the first reversed, negated for an
       // inverted mirror (-(-32768) becomes 32767, as in the model).

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include "speech/PhonemeInventory.h"
+#include "speech/SpeechEngine.h"
 #include "speech/TextToPhonemes.h"
 #include "tools/zt3-tool/ToolCommand.h"
 
@@ -12,11 +14,15 @@ int run(const std::vector<std::string>& args);
 
 const ToolCommand kPhonemes{"phonemes", "convert English text to the phoneme string of the speech engine",
                             "Usage: zt3-tool phonemes TEXT\n"
+                            "       zt3-tool phonemes --list TEXT\n"
                             "       zt3-tool phonemes --batch\n\n"
                             "Prints the phoneme string for TEXT, as it is stored in a text-to-speech\n"
-                            "slot (at most 2047 characters). With --batch, reads one word per line on\n"
-                            "standard input and prints one line per word: its phonemes without the\n"
-                            "framing spaces, or an empty line when the word gives none.\n",
+                            "slot (at most 2047 characters). With --list, also prints the speech\n"
+                            "engine's timed list: a line \"list:\" with every entry, then one line per\n"
+                            "syllable with its entries as NAME[stress]:frames (a space shows as _);\n"
+                            "the frames of a syllable add up to 32. With --batch, reads one word per\n"
+                            "line on standard input and prints one line per word: its phonemes without\n"
+                            "the framing spaces, or an empty line when the word gives none.\n",
                             run};
 const CommandRegistration kRegistration(kPhonemes);
 
@@ -43,8 +49,38 @@ int runBatch() {
   return kExitOk;
 }
 
+std::string nameOf(const PhonemeEntry& e) {
+  std::string name = ::kPhonemes[e.index].name;
+  if (name == "  ") return "_";
+  if (name[1] == ' ') name.resize(1);
+  if (e.stress != 0) name += static_cast<char>('0' + e.stress);
+  return name;
+}
+
+int runList(const std::string& text) {
+  char phonemes[kPhonemeStringSize];
+  SpeechEngine engine;
+  engine.speak(text.c_str(), phonemes, kPhonemeStringSize);
+  std::printf("%s\nlist:", phonemes);
+  for (const PhonemeEntry& e : engine.list()) {
+    if (e.index < 0) break;
+    std::printf(" %s", nameOf(e).c_str());
+  }
+  std::printf("\n");
+  for (int s = 0; s < engine.syllableCount(); ++s) {
+    std::printf("syllable %d:", s + 1);
+    for (int i = engine.syllableStart(s); i < engine.syllableStart(s + 1); ++i) {
+      const PhonemeEntry& e = engine.list()[static_cast<std::size_t>(i)];
+      std::printf(" %s:%d", nameOf(e).c_str(), e.length);
+    }
+    std::printf("\n");
+  }
+  return kExitOk;
+}
+
 int run(const std::vector<std::string>& args) {
-  if (args.size() != 1) return usageError(kPhonemes, "expected TEXT or --batch");
+  if (args.size() == 2 && args[0] == "--list") return runList(args[1]);
+  if (args.size() != 1 || args[0] == "--list") return usageError(kPhonemes, "expected TEXT, --list TEXT or --batch");
   if (args[0] == "--batch") return runBatch();
   std::printf("%s\n", phonemesOf(args[0]).c_str());
   return kExitOk;

@@ -1,8 +1,11 @@
 #include "tools/zt3-tool/PreviewVoice.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
+#include "model/FileMessages.h"
 #include "model/Sample.h"
 #include "model/Wavetable.h"
 #include "tools/zt3-tool/ToolCommand.h"
@@ -11,7 +14,7 @@
 namespace {
 
 constexpr double kMaxSeconds = 3600.0;
-constexpr int kQualityUnset = -1;
+constexpr int kBufferFrames = 1024;
 
 template <typename T>
 bool parseNumber(const std::string& text, T& value) {
@@ -37,6 +40,23 @@ int choiceOf(Quality q) {
   return 0;
 }
 
+// Renders `frames` frames, or with frames < 0 until the engine stops, into
+// the two channels of `out` from frame `at` on. Returns the frames written.
+int renderInto(PreviewEngine& engine, Sample& out, int at, int frames) {
+  std::array<std::int16_t, 2 * kBufferFrames> buffer{};
+  int done = 0;
+  while (frames < 0 ? engine.state() > ENGINE_IDLE : done < frames) {
+    const int n = frames < 0 ? kBufferFrames : std::min(kBufferFrames, frames - done);
+    engine.render(buffer.data(), 2 * n);
+    for (int i = 0; i < n; ++i) {
+      out.channel16(0)[at + done + i] = buffer[static_cast<std::size_t>(2 * i)];
+      out.channel16(1)[at + done + i] = buffer[static_cast<std::size_t>(2 * i + 1)];
+    }
+    done += n;
+  }
+  return done;
+}
+
 }  // namespace
 
 const char* const kPreviewVoiceOptions =
@@ -49,7 +69,7 @@ const char* const kPreviewVoiceOptions =
     "  --quality smooth|harsh|brutal  interpolation (default: the table's own)\n";
 
 int parsePreviewVoice(const ToolCommand& command, const std::vector<std::string>& args, PreviewVoice& voice) {
-  int quality = kQualityUnset;
+  int quality = kQualityFromTable;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.size() < 2 || a[0] != '-') {
@@ -100,7 +120,35 @@ int loadPreviewVoice(const ToolCommand& command, PreviewVoice& voice) {
   if (!voice.table) return fail(command.name, voice.files[0] + ": " + error);
   if (voice.table->isSpeech())
     return fail(command.name, voice.files[0] + ": a speech table is rendered by the speech engine");
-  if (voice.controls.quality == kQualityUnset) voice.controls.quality = choiceOf(voice.table->quality());
+  startPreviewVoice(voice);
+  return kExitOk;
+}
+
+void startPreviewVoice(PreviewVoice& voice) {
+  if (voice.controls.quality == kQualityFromTable) voice.controls.quality = choiceOf(voice.table->quality());
   voice.engine = std::make_unique<PreviewEngine>(voice.sample, voice.table, voice.controls);
+}
+
+int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::string& wavPath) {
+  const int held = static_cast<int>(std::lround(voice.seconds * kPreviewSampleRate));
+  // The release fades out over 2048 frames; the engine stops at the end of
+  // the buffer in which the level reaches zero.
+  const int tail = 2 * PreviewEngine::kFadeFrames + kBufferFrames;
+  Sample wav(wavPath);
+  wav.format = Sample::kFormatInt16;
+  wav.channelCount = 2;
+  wav.sampleRate = kPreviewSampleRate;
+  wav.length = held + tail;
+  if (wav.allocate() != kWavOk) return fail(command.name, "Not enough memory !");
+
+  PreviewEngine& engine = *voice.engine;
+  engine.play(PREVIEW_WAVETABLE, voice.note);
+  int frames = renderInto(engine, wav, 0, held);
+  engine.play(PREVIEW_RELEASE, voice.note);
+  frames += renderInto(engine, wav, frames, -1);
+  wav.length = frames;
+
+  const int code = wav.writeWav();
+  if (code != kWavOk) return fail(command.name, wavPath + ": " + waveErrorMessage(code));
   return kExitOk;
 }

@@ -25,6 +25,9 @@ struct PreviewVoice {
 // The options the two commands share, as their usage text lists them.
 extern const char* const kPreviewVoiceOptions;
 
+// The Quality choice that follows the table's own quality.
+inline constexpr int kQualityFromTable = -1;
+
 // The preview runs at the rate the editor's audio stream uses.
 inline constexpr int kPreviewSampleRate = 44100;
 
@@ -35,3 +38,11 @@ int parsePreviewVoice(const ToolCommand& command, const std::vector<std::string>
 // follows the table unless --quality was given. Returns kExitOk or prints
 // the error and returns kExitFailure.
 int loadPreviewVoice(const ToolCommand& command, PreviewVoice& voice);
+// Creates the engine for the voice's table; a Quality choice of
+// kQualityFromTable becomes the table's own.
+void startPreviewVoice(PreviewVoice& voice);
+// Plays the voice's table offline with the key held for voice.seconds, then
+// released, and writes the sound with its fade-out to a 16-bit stereo WAV
+// file at the preview rate. Returns kExitOk or prints the error and returns
+// kExitFailure.
+int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::string& wavPath);

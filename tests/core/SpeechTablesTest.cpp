@@ -1,0 +1,81 @@
+// The character of the generated noise tables and of the excitation pulse.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "speech/SpeechTables.h"
+
+namespace {
+
+// Speech waves play 256 samples at 170.67 Hz.
+constexpr double kWaveRate = 65536.0 / 1.5;
+constexpr std::array<double, 6> kBandEdges = {0, 1000, 2000, 4000, 8000, kWaveRate / 2};
+constexpr int kBands = static_cast<int>(kBandEdges.size()) - 1;
+
+// Energy of the table in each band, by a plain DFT over the whole table.
+std::array<double, kBands> bandEnergies(const std::int8_t* table) {
+  std::array<double, kBands> bands{};
+  const int n = kNoiseTableLength;
+  for (int k = 1; k <= n / 2; ++k) {
+    double re = 0, im = 0;
+    for (int t = 0; t < n; ++t) {
+      const double phase = 2 * std::numbers::pi * k * t / n;
+      re += table[t] * std::cos(phase);
+      im -= table[t] * std::sin(phase);
+    }
+    const double hz = k * kWaveRate / n;
+    for (int b = 0; b < kBands; ++b)
+      if (hz >= kBandEdges[static_cast<std::size_t>(b)] && hz < kBandEdges[static_cast<std::size_t>(b) + 1])
+        bands[static_cast<std::size_t>(b)] += (re * re + im * im) / n;
+  }
+  return bands;
+}
+
+double sum(const std::array<double, kBands>& b) { return b[0] + b[1] + b[2] + b[3] + b[4]; }
+
+TEST(SpeechTables, NoiseTablesHaveTheirCharacters) {
+  const auto hiss = bandEnergies(kNoiseTables[0]);  // S, Z
+  const auto flat = bandEnergies(kNoiseTables[1]);  // F, T release
+  const auto sh = bandEnergies(kNoiseTables[2]);    // SH, CH
+  const auto weak = bandEnergies(kNoiseTables[3]);  // DH, ZH, TH, V
+
+  // Broad hiss: most energy above 4 kHz, far more there than the weak table.
+  EXPECT_GT(hiss[3] + hiss[4], 0.8 * sum(hiss));
+  EXPECT_GT(hiss[3] + hiss[4], 10 * (weak[3] + weak[4]));
+  // SH: the 2..4 kHz band leads and holds more than the hiss has there.
+  for (int b : {0, 1, 3, 4}) EXPECT_GT(sh[2], sh[static_cast<std::size_t>(b)]) << b;
+  EXPECT_GT(sh[2], 2 * hiss[2]);
+  // Flat: energy per hertz within a factor of two across the bands.
+  for (int b = 0; b < kBands; ++b) {
+    const double width = kBandEdges[static_cast<std::size_t>(b) + 1] - kBandEdges[static_cast<std::size_t>(b)];
+    const double density = flat[static_cast<std::size_t>(b)] / width / (sum(flat) / (kWaveRate / 2));
+    EXPECT_GT(density, 0.5) << b;
+    EXPECT_LT(density, 2.0) << b;
+  }
+  // Weak: a small fraction of the others' energy.
+  EXPECT_LT(sum(weak), 0.2 * sum(flat));
+  EXPECT_LT(sum(weak), 0.2 * sum(hiss));
+}
+
+TEST(SpeechTables, PulseStartsAsKnownStaysInRangeAndEndsWithItsHead) {
+  const std::array<int, 8> start = {225, 558, 633, 413, -38, -490, -731, -640};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(kPulseTable[i], start[static_cast<std::size_t>(i)]) << i;
+  double head = 0, tail = 0;
+  for (int i = 0; i < kPulseTableLength; ++i) {
+    EXPECT_GE(kPulseTable[i], -2353);
+    EXPECT_LE(kPulseTable[i], 2523);
+    (i < 150 ? head : tail) += double(kPulseTable[i]) * kPulseTable[i];
+  }
+  EXPECT_LT(tail, 0.001 * head);
+}
+
+TEST(SpeechTables, ImpulseRatesFallAQuarterOctaveAStep) {
+  EXPECT_EQ(kImpulseRates[0], 0x80000000u);
+  EXPECT_EQ(kImpulseRates[4], 0x40000000u);
+  EXPECT_EQ(kImpulseRates[8], 0x20000000u);
+  EXPECT_EQ(kImpulseRates[kImpulseRateCount - 1], 9975792u);
+}
+
+}  // namespace

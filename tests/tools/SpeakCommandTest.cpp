@@ -1,0 +1,74 @@
+// zt3-tool speak: the sung wavetable, the speech table and a spoken rendering.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "model/Sample.h"
+#include "model/Wavetable.h"
+#include "speech/TextToPhonemes.h"
+#include "tests/core/TempDir.h"
+#include "tests/tools/RunTool.h"
+
+namespace {
+
+std::unique_ptr<Wavetable> readTable(const std::string& path) {
+  auto table = std::make_unique<Wavetable>(path);
+  EXPECT_EQ(table->readWtrs(), 0) << path;
+  return table;
+}
+
+TEST(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
+  TempDir dir;
+  const std::string sungPath = dir.file("hello.wtrs"), speechPath = dir.file("speech.wtrs"),
+                    wavPath = dir.file("hello.wav");
+  const ToolRun run = runTool(
+      {"speak", "Hello world, how are you", sungPath, "--payload", speechPath, "--wav", wavPath, "--note", "48"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const auto sung = readTable(sungPath);
+  EXPECT_STREQ(sung->nameString(), "Hello world, how");
+  EXPECT_FALSE(sung->isSpeech());
+  EXPECT_EQ(sung->header.waveLength, 256);
+  const int waves = sung->header.waveCount;
+  EXPECT_GE(waves, 5 * 32);
+  EXPECT_EQ(waves % 32, 0);
+
+  const auto speech = readTable(speechPath);
+  EXPECT_TRUE(speech->isSpeech());
+  EXPECT_STREQ(speech->nameString(), "Hello world, how");
+  EXPECT_EQ(speech->header.waveCount, waves);
+  ASSERT_EQ(speech->length, 4096u);
+  const char* payload = reinterpret_cast<const char*>(speech->data());
+  EXPECT_STREQ(payload, "Hello world, how are you");
+  char phonemes[kPhonemeStringSize];
+  textToPhonemes("Hello world, how are you", phonemes, kPhonemeStringSize);
+  EXPECT_STREQ(payload + 2048, phonemes);
+
+  // Once through the table at 100 waves a second, then the release.
+  Sample wav(wavPath);
+  ASSERT_EQ(wav.readWav(), 0);
+  EXPECT_EQ(wav.sampleRate, 44100);
+  const int held = waves * 441;
+  EXPECT_GE(wav.length, held + 2048);
+  EXPECT_LE(wav.length, held + 2 * 2048 + 1024);
+  int peak = 0;
+  for (int i = 0; i < held; ++i) peak = std::max(peak, std::abs(int{wav.channel16(0)[i]}));
+  EXPECT_GT(peak, 2000);
+}
+
+TEST(SpeakCommand, RefusesTextsWithoutVowelsAndBadArguments) {
+  TempDir dir;
+  const std::string out = dir.file("out.wtrs");
+  const ToolRun none = runTool({"speak", "hmm", out});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no vowels"), std::string::npos) << none.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  EXPECT_EQ(runTool({"speak", "Hello"}).status, 2);
+  EXPECT_EQ(runTool({"speak", "Hello", out, "--note", "128"}).status, 2);
+  EXPECT_EQ(runTool({"speak", "Hello", out, "--wav"}).status, 2);
+  EXPECT_EQ(runTool({"speak", "Hello", out, "--loud", "yes"}).status, 2);
+  EXPECT_EQ(runTool({"speak", "Hello", dir.file("missing/out.wtrs")}).status, 1);
+}
+
+}  // namespace

@@ -216,6 +216,10 @@ TEST(SpeechRules, KnownWords) {
            Case{"bond", " BAA1ND "},
            Case{"monster", " MAA1NSTER "},
            Case{"rolling", " ROW1LIHNX "},
+           // -oss is AO only at the end; before a vowel it is the short O.
+           Case{"possible", " PAASAXBAXL "},
+           Case{"clothing", " KLOW1DHIHNX "},
+           Case{"calling", " KAO1LIHNX "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

@@ -220,6 +220,9 @@ TEST(SpeechRules, KnownWords) {
            Case{"possible", " PAASAXBAXL "},
            Case{"clothing", " KLOW1DHIHNX "},
            Case{"calling", " KAO1LIHNX "},
+           // After B, -ove is AH V (above); drove keeps the long O of a silent E.
+           Case{"above", " AXBAH1V "},
+           Case{"drove", " DROW1V "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

@@ -189,6 +189,40 @@ TEST(SpeechRules, KnownWords) {
            Case{"school", " SKUW1L "},
            Case{"most", " MOW1ST "},
            Case{"foster", " FAASTER "},
+           // A stressed first-syllable O before one consonant and a vowel is long...
+           Case{"nobody", " NOW1BAADIY "},
+           Case{"local", " LOW1KAXL "},
+           // ...but the prefix pro- before a consonant and a vowel is weak.
+           Case{"protect", " PRAXTEHKT "},
+           Case{"provide", " PRAXVAY1D "},
+           // A silent final E lengthens O; a suffix after O and a consonant does not.
+           Case{"alone", " AXLOW1N "},
+           Case{"prisoner", " PRIHZAH1NER "},
+           // Initial A before a doubled F is weak.
+           Case{"afford", " AXFAO1RD "},
+           // -ied after a doubled consonant is unstressed: IY D, not AY D.
+           Case{"bullied", " BUH1LIYD "},
+           // Initial ex- before a consonant is weak; a final -et after a vowel is weak too.
+           Case{"explain", " IHKSPLEY1N "},
+           Case{"quiet", " KWAY1AXT "},
+           // An E before a final S or D after a consonant is silent.
+           Case{"makes", " MEYKS "},
+           // I before another vowel is IY, not the short I.
+           Case{"variation", " VEH1RIYEY1SHAXN "},
+           Case{"formalized", " FAO1RMAXLAYZD "},
+           Case{"engine", " EHNJAXN "},
+           Case{"suggest", " SAH1JEHST "},
+           // -ond at the end and -ons- before a consonant keep the open O.
+           Case{"bond", " BAA1ND "},
+           Case{"monster", " MAA1NSTER "},
+           Case{"rolling", " ROW1LIHNX "},
+           // -oss is AO only at the end; before a vowel it is the short O.
+           Case{"possible", " PAASAXBAXL "},
+           Case{"clothing", " KLOW1DHIHNX "},
+           Case{"calling", " KAO1LIHNX "},
+           // After B, -ove is AH V (above); drove keeps the long O of a silent E.
+           Case{"above", " AXBAH1V "},
+           Case{"drove", " DROW1V "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

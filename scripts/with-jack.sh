@@ -10,8 +10,10 @@ log=$(mktemp -t jackd.XXXXXX.log)
 
 # Synchronous mode (-S): the server waits for every client to finish its
 # cycle. Without it, a client that is late on a busy machine misses the
-# cycle and the MIDI events of that cycle are lost.
-jackd --no-realtime -S -n "$name" -d dummy -r 44100 -p "$period" >"$log" 2>&1 &
+# cycle and the MIDI events of that cycle are lost. The client time-out (-t)
+# is raised from half a second for the same reason: on a loaded machine a
+# client that opens, or answers a cycle, late must not be refused or thrown out.
+jackd --no-realtime -S -t 5000 -n "$name" -d dummy -r 44100 -p "$period" >"$log" 2>&1 &
 jack_pid=$!
 cleanup() {
   kill "$jack_pid" 2>/dev/null
@@ -30,3 +32,11 @@ export JACK_DEFAULT_SERVER="$name"
 # Clients must never start a server of their own behind the test's back.
 export JACK_NO_START_SERVER=1
 "$@"
+status=$?
+# A failing test may owe its failure to the server (a stalled cycle, a client
+# it threw out): show what the server said.
+if [ "$status" -ne 0 ] && [ -s "$log" ]; then
+  echo "with-jack: the command failed ($status); the JACK server said:" >&2
+  tail -n 40 "$log" >&2
+fi
+exit "$status"

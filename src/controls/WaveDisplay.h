@@ -70,6 +70,8 @@ class WaveDisplay : public wxGLCanvas, private WaveDisplayModel {
   void onWheel(wxMouseEvent& event);
 
   PixelFormat pixelFormat() const { return pixelFormat_; }
+  // The display's logic, for owners that keep theirs in plain code too.
+  WaveDisplayModel& model() { return *this; }
 
  private:
   struct PixelFormatChoice;

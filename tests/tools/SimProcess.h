@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,14 @@ class SimProcess {
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ready_ = pid_ > 0 && slurp(dir_.file("out")).find("ready") != std::string::npos;
+    if (!ready_) {
+      // Say why, so that a failure on a busy machine can be told from a fault.
+      int raw = 0;
+      const bool running = pid_ > 0 && waitpid(pid_, &raw, WNOHANG) == 0;
+      if (!running) pid_ = -1;  // reaped (or never started): nothing left to stop
+      std::fprintf(stderr, "zt3-sim did not get ready in 10 s (%s); its output: \"%s\"\n",
+                   running ? "still running" : "not running", slurp(dir_.file("out")).c_str());
+    }
   }
   ~SimProcess() { stop(); }
   SimProcess(const SimProcess&) = delete;

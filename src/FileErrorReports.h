@@ -1,0 +1,7 @@
+#pragma once
+
+class wxWindow;
+
+// Tells the user why a .wtrs file could not be read or written: a message
+// box for the result codes that have a message, nothing for the others.
+void reportWavetableError(int code, wxWindow* parent = nullptr);

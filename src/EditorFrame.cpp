@@ -18,10 +18,19 @@
 #include "src/UserDataDirectory.h"
 #include "src/ZT3/DeviceLink.h"
 #include "src/ZT3/MidiInput.h"
+#include "src/controls/Knob.h"
 #include "src/controls/PlaceholderPanel.h"
+#include "src/controls/PreviewPanel.h"
+#include "src/controls/VirtualKeyboard.h"
+#include "src/controls/WaveDisplay.h"
+#include "src/controls/WavetablePanel.h"
 
 namespace {
 constexpr int kBorder = 2;
+// Markers of the waveform displays that follow a playing preview.
+constexpr int kWavetablePlaybackMarker = 1;
+// Every waveform display draws its markers and ranges.
+constexpr unsigned kDisplayOptions = 3;
 }  // namespace
 
 EditorFrame::EditorFrame(DeviceLink& deviceLink, WavetableTransfer& transfer)
@@ -59,6 +68,7 @@ EditorFrame::EditorFrame(DeviceLink& deviceLink, WavetableTransfer& transfer)
   wxTimerEvent first(pollTimer_);
   onPollTimer(first);
   openDevices();
+  wavetablePanel_->display()->setOptions(kDisplayOptions);
 
   reset();
   setEditorMode(1);
@@ -77,10 +87,26 @@ EditorFrame::~EditorFrame() {
 }
 
 void EditorFrame::createPanels() {
-  keyboard_ = new PlaceholderPanel(this, {""}, wxSize(100, 90));
-  previewPanel_ = new PlaceholderPanel(this, {"Preview:"}, wxSize(300, 200));
+  keyboard_ = new VirtualKeyboard(this, wxID_ANY, wxDefaultPosition, wxSize(100, 90));
+  keyboard_->setLowestKey(kLowestKey);
+  keyboard_->Bind(EVT_KEYBOARD_NOTE_ON, [this](wxCommandEvent& e) { onKeyboardNote(e, true); });
+  keyboard_->Bind(EVT_KEYBOARD_NOTE_OFF, [this](wxCommandEvent& e) { onKeyboardNote(e, false); });
+
+  previewPanel_ = new PreviewPanel(this, previewControls_, currentWavetable_);
+  previewPanel_->setSourceHandler([this](int source) { setPreviewSource(source); });
+  // The sample, lyrics and library panels arrive later; their places are kept.
   samplePanel_ = new PlaceholderPanel(this, {"Sample editor:"}, wxSize(650, 200));
-  wavetablePanel_ = new PlaceholderPanel(this, {"Wavetable editor:"}, wxSize(650, 200));
+  wavetablePanel_ = new WavetablePanel(this, previewControls_);
+  wavetablePanel_->onDisplayPressed = [this] { setPreviewSource(PREVIEW_WAVETABLE); };
+  wavetablePanel_->onPreviewPositionChanged = [this](float wave, int waveCount) {
+    previewPanel_->showPosition(wave, waveCount);
+  };
+  previewPanel_->setWavetableDisplay(wavetablePanel_->display());
+  // The wavetable panel's menu leaves opening and saving to the frame.
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { openWavetable(); }, wxID_OPEN);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { saveWavetable(); }, wxID_SAVE);
   lyricsPanel_ = new PlaceholderPanel(this, {"Lyrics editor:"}, wxSize(650, 150));
   libraryPanel_ =
       new PlaceholderPanel(this, {"ZT3 - User wavetables (User)", "ZT3 - Text-to-speech (TTS)"}, wxSize(300, 200));
@@ -154,6 +180,7 @@ void EditorFrame::freeCurrentObjects() {
 }
 
 void EditorFrame::reset() {
+  wavetablePanel_->showWavetable(nullptr);
   stopPreview();
   freeCurrentObjects();
   glow_.lastGlowSource = 1;
@@ -190,17 +217,24 @@ void EditorFrame::setEditorMode(int mode) {
 void EditorFrame::setPreviewSource(int source) {
   if (source == previewSource_) return;
   previewSource_ = source;
+  previewPanel_->showSource(source, true);
 }
 
-bool EditorFrame::isModified() const { return false; }
+bool EditorFrame::isModified() const { return wavetablePanel_->modified(); }
 
 int EditorFrame::confirmDiscard() {
   return wxMessageBox(_("Discard changes?"), _("Confirmation"), wxYES_NO | wxICON_QUESTION, this);
 }
 
-void EditorFrame::enablePanels(bool on) { enableEditMenus(on); }
+void EditorFrame::enablePanels(bool on) {
+  enableEditMenus(on);
+  wavetablePanel_->enableEditing(on);
+}
 
-std::vector<wxWindow*> EditorFrame::wheelTargets() const { return {}; }
+std::vector<wxWindow*> EditorFrame::wheelTargets() const {
+  return {wavetablePanel_->display(), previewPanel_->positionKnob(), previewPanel_->travelKnob(),
+          previewPanel_->spectrumKnob()};
+}
 
 void EditorFrame::onEdit(EditCommand command) {
   // Cut and Paste change the table or sample the voice may be reading.
@@ -208,6 +242,18 @@ void EditorFrame::onEdit(EditCommand command) {
   switch (editTarget(command, editorMode_, previewSource_, false)) {
     case EditTarget::WAVETABLE_PANEL:
       if (edits && !stopPreview()) return;
+      switch (command) {
+        case EditCommand::SELECT_ALL:
+          return wavetablePanel_->selectAll();
+        case EditCommand::DESELECT_ALL:
+          return wavetablePanel_->deselectAll();
+        case EditCommand::CUT:
+          return wavetablePanel_->cutWaves();
+        case EditCommand::COPY:
+          return wavetablePanel_->copyWaves();
+        case EditCommand::PASTE:
+          return wavetablePanel_->pasteWaves();
+      }
       break;
     default:
       // The sample and lyrics editors are not part of the editor yet.
@@ -227,10 +273,28 @@ void EditorFrame::onMidiBytes(const std::uint8_t* bytes, std::size_t count, void
   });
 }
 
-void EditorFrame::onMidiMessage(const MidiKeyboardParser::Message& message) {}
+void EditorFrame::onMidiMessage(const MidiKeyboardParser::Message& message) {
+  // The external keyboard plays through the on-screen one, which shows the
+  // key and sends the note event that starts or releases the voice.
+  switch (keyboardAction(message, keyboard_->pressedKey())) {
+    case KeyboardAction::PRESS:
+      keyboard_->setKeyState(VirtualKeyboard::PRESSED_KEY, message.note, true);
+      break;
+    case KeyboardAction::RELEASE:
+      keyboard_->setKeyState(VirtualKeyboard::PRESSED_KEY, -1, true);
+      break;
+    case KeyboardAction::NONE:
+      break;
+  }
+}
 
 void EditorFrame::onAnimationTimer(wxTimerEvent&) {
-  glow_.tick(previewSource_);
+  if (glow_.tick(previewSource_)) {
+    const auto* t = GlowAnimation::kTint;
+    WaveDisplay* display = wavetablePanel_->display();
+    display->setBackground(t[0] * glow_.waveGlow, t[1] * glow_.waveGlow, t[2] * glow_.waveGlow);
+    display->Refresh(false);
+  }
   followPlayback(previewEngine_->state());
 }
 
@@ -240,11 +304,23 @@ void EditorFrame::followPlayback(int state) {
     case PREVIEW_SAMPLE:
       if (entering) enableEditMenus(false);
       break;
-    case PREVIEW_WAVETABLE:
-      if (entering) enablePanels(false);
+    case PREVIEW_WAVETABLE: {
+      WaveDisplay* display = wavetablePanel_->display();
+      if (entering) {
+        display->setMarkerVisible(kWavetablePlaybackMarker, true);
+        enablePanels(false);
+      }
+      if (currentWavetable_) {
+        const float wave = static_cast<float>(previewEngine_->wavetablePosition());
+        display->setMarker(kWavetablePlaybackMarker, wave * currentWavetable_->header.waveLength, 0);
+      }
+      display->Refresh(false);
       break;
+    }
     case ENGINE_IDLE:
       if (entering) {
+        wavetablePanel_->display()->setMarkerVisible(kWavetablePlaybackMarker, false);
+        wavetablePanel_->display()->Refresh(false);
         enableEditMenus(true);
         enablePanels(true);
       }

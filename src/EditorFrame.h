@@ -17,6 +17,9 @@
 class AudioOutput;
 class DeviceLink;
 class MidiInput;
+class PreviewPanel;
+class VirtualKeyboard;
+class WavetablePanel;
 class Sample;
 class Wavetable;
 class WavetableTransfer;
@@ -73,6 +76,9 @@ class EditorFrame : public wxFrame {
 
   wxWindow* samplePanel() const { return samplePanel_; }
   wxWindow* lyricsPanel() const { return lyricsPanel_; }
+  WavetablePanel* wavetablePanel() const { return wavetablePanel_; }
+  PreviewPanel* previewPanel() const { return previewPanel_; }
+  VirtualKeyboard* keyboard() const { return keyboard_; }
 
   // The windows the mouse wheel goes to, whatever has the focus, in the
   // order they are tried: waveform displays first, then knobs.
@@ -110,9 +116,6 @@ class EditorFrame : public wxFrame {
   void onAnimationTimer(wxTimerEvent& event);
   void followPlayback(int state);
 
-  std::unique_ptr<Wavetable> loadWavetable(const std::string& path);
-  void reportFileError(int code);
-
   // Frees the objects the engine reads; the preview must be stopped.
   void freeCurrentObjects();
 
@@ -145,10 +148,10 @@ class EditorFrame : public wxFrame {
   int idScanDevices_, idUpgradeFirmware_, idCalibrate_;
 
   // Windows.
-  wxWindow* keyboard_ = nullptr;
-  wxWindow* previewPanel_ = nullptr;
+  VirtualKeyboard* keyboard_ = nullptr;
+  PreviewPanel* previewPanel_ = nullptr;
   wxWindow* samplePanel_ = nullptr;
-  wxWindow* wavetablePanel_ = nullptr;
+  WavetablePanel* wavetablePanel_ = nullptr;
   wxWindow* lyricsPanel_ = nullptr;
   wxWindow* libraryPanel_ = nullptr;
   wxFlexGridSizer* leftColumn_ = nullptr;

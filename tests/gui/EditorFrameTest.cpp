@@ -19,6 +19,9 @@
 #include "src/PreferencesDialog.h"
 #include "src/ZT3/DeviceLink.h"
 #include "src/ZT3/WavetableTransfer.h"
+#include "src/controls/VirtualKeyboard.h"
+#include "src/controls/WaveDisplay.h"
+#include "src/controls/WavetablePanel.h"
 #include "tests/core/TableFixtures.h"
 #include "tests/core/TempDir.h"
 #include "tests/gui/DialogTesting.h"
@@ -59,8 +62,14 @@ struct Editor {
                       << function;
       });
 
-  Editor() {
+  // keyboard: the MIDI keyboard the preferences file names, if any.
+  explicit Editor(const std::string& keyboard = {}) {
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    if (!keyboard.empty()) {
+      std::filesystem::create_directories(config.path() + "/Korvane");
+      const std::string text = "[Global]\r\nKeyboard = \"" + keyboard + "\"\r\n";
+      writeBytes(settingsFile(), {text.begin(), text.end()});
+    }
     frame = new EditorFrame(link, transfer);
     frame->Show();
     pumpEventsUntil([&] { return frame->IsShownOnScreen(); });
@@ -277,17 +286,108 @@ TEST(EditorFrame, MenusAreGreyWhileTheWavetablePreviewPlays) {
                                    {"Edit", "Deselect All"},  {"Edit", "Cut"},
                                    {"Edit", "Copy"},          {"Edit", "Paste"}};
   const char* const kept[][2] = {{"File", "Save"}, {"File", "Save as..."}, {"File", "Preferences..."}};
-  e.frame->previewEngine().play(PREVIEW_WAVETABLE, 60);
+  // A key of the on-screen keyboard plays the wavetable; a marker follows it.
+  e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, 60, true);
   ASSERT_TRUE(pumpEventsUntil([&] { return !e.enabled("File", "Open..."); }));
   EXPECT_EQ(e.frame->previewEngine().state(), PREVIEW_WAVETABLE);
   for (const auto& item : greyed) EXPECT_FALSE(e.enabled(item[0], item[1])) << item[1];
   for (const auto& item : kept) EXPECT_TRUE(e.enabled(item[0], item[1])) << item[1];
   EXPECT_TRUE(e.frame->GetMenuBar()->IsEnabled(wxID_EXIT));
+  const WaveDisplay* display = e.frame->wavetablePanel()->display();
+  EXPECT_TRUE(display->marker(1).flags & MARKER_VISIBLE);
+  EXPECT_FALSE(e.frame->wavetablePanel()->contextMenu()->IsEnabled(wxID_CUT));
 
-  e.frame->previewEngine().play(PREVIEW_RELEASE, 60);
+  e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, -1, true);
   ASSERT_TRUE(pumpEventsUntil([&] { return e.enabled("File", "Open..."); }));
   EXPECT_EQ(e.frame->previewEngine().state(), ENGINE_IDLE);
   for (const auto& item : greyed) EXPECT_TRUE(e.enabled(item[0], item[1])) << item[1];
+  EXPECT_FALSE(display->marker(1).flags & MARKER_VISIBLE);
+  EXPECT_TRUE(e.frame->wavetablePanel()->contextMenu()->IsEnabled(wxID_CUT));
+}
+
+TEST(EditorFrame, UnsavedChangesAreNeverDroppedUnasked) {
+  Editor e;
+  TempDir files;
+  const std::string path = writeTable(files, "t.wtrs");
+  // Nothing changed: New asks nothing.
+  EXPECT_NO_DIALOG(e.choose("File", "New Wavetable"));
+  wxTEST_DIALOG(e.choose("File", "Open..."), ExpectFile(path));
+  const Wavetable* table = e.frame->currentWavetable();
+  ASSERT_NE(table, nullptr);
+  e.frame->setPreviewSource(PREVIEW_WAVETABLE);
+  e.choose("Edit", "Copy");   // the wave under the cursor...
+  e.choose("Edit", "Paste");  // ...once more
+  ASSERT_EQ(table->header.waveCount, 9);
+  ASSERT_TRUE(e.frame->isModified());
+
+  // No keeps everything, whichever command asked.
+  ExpectMessage::Seen seen;
+  wxTEST_DIALOG(e.choose("File", "New Wavetable"), ExpectMessage(wxID_NO, &seen));
+  EXPECT_EQ(seen.caption, "Confirmation");
+  EXPECT_EQ(seen.text, "Discard changes?");
+  EXPECT_TRUE(seen.style & wxICON_QUESTION);
+  wxTEST_DIALOG(e.choose("File", "New Text Wavetable"), ExpectMessage(wxID_NO));
+  wxTEST_DIALOG(e.choose("File", "Open..."), ExpectFile(path), ExpectMessage(wxID_NO));
+  wxTEST_DIALOG(e.choose(wxID_EXIT), ExpectMessage(wxID_NO));
+  bool closed = true;
+  wxTEST_DIALOG(closed = e.frame->Close(), ExpectMessage(wxID_NO));
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(e.frame->currentWavetable(), table);
+  EXPECT_EQ(table->header.waveCount, 9);
+  EXPECT_EQ(e.frame->editorMode(), 1);
+  EXPECT_TRUE(e.frame->IsShown());
+
+  // Yes lets the command go on.
+  wxTEST_DIALOG(e.choose("File", "New Wavetable"), ExpectMessage(wxID_YES));
+  EXPECT_EQ(e.frame->currentWavetable(), nullptr);
+  EXPECT_FALSE(e.frame->isModified());
+  EXPECT_EQ(e.frame->previewSource(), PREVIEW_SAMPLE);
+}
+
+TEST(EditorFrame, EditCommandsFollowThePreviewSource) {
+  Editor e;
+  TempDir files;
+  wxTEST_DIALOG(e.choose("File", "Open..."), ExpectFile(writeTable(files, "t.wtrs")));
+  WavetablePanel* panel = e.frame->wavetablePanel();
+  // The sample is the source: the wavetable is left alone.
+  e.choose("Edit", "Select All");
+  e.choose("Edit", "Cut");
+  EXPECT_EQ(e.frame->currentWavetable()->header.waveCount, 8);
+  EXPECT_FALSE(e.frame->isModified());
+  // The wavetable is the source: its panel takes the commands.
+  e.frame->setPreviewSource(PREVIEW_WAVETABLE);
+  e.choose("Edit", "Select All");
+  EXPECT_EQ(panel->selectedWaves().count, 8);
+  e.choose("Edit", "Copy");
+  e.choose("Edit", "Paste");
+  EXPECT_EQ(e.frame->currentWavetable()->header.waveCount, 16);
+  // In text mode the selection commands still reach the wavetable when the
+  // lyrics do not have the focus.
+  e.frame->setEditorMode(2);
+  e.choose("Edit", "Deselect All");
+  EXPECT_FALSE(panel->display()->isRangeVisible(0));
+}
+
+TEST(EditorFrame, AnExternalKeyboardPlaysThroughTheOnScreenOne) {
+  RtMidiOut keys(RtMidi::UNIX_JACK, "Keys");
+  keys.openVirtualPort("out");
+  Editor e("Keys");
+  ASSERT_TRUE(e.frame->hasMidiKeyboard());
+  EXPECT_EQ(e.frame->preferences().keyboard, "Keys:out");
+  e.frame->setPreviewSource(PREVIEW_SINE);
+  pumpEventsUntil([] { return false; }, 200);  // the connection settles
+
+  auto send = [&](std::vector<unsigned char> message) { keys.sendMessage(&message); };
+  // Note on, channel 16; note off for another key; note on with velocity 0.
+  send({0x9F, 60, 100});
+  ASSERT_TRUE(pumpEventsUntil([&] { return e.frame->keyboard()->pressedKey() == 60; }));
+  ASSERT_TRUE(pumpEventsUntil([&] { return e.frame->previewEngine().state() == PREVIEW_SINE; }));
+  send({0x80, 62, 0});
+  pumpEventsUntil([] { return false; }, 200);
+  EXPECT_EQ(e.frame->keyboard()->pressedKey(), 60);
+  send({0x90, 60, 0});
+  ASSERT_TRUE(pumpEventsUntil([&] { return e.frame->keyboard()->pressedKey() == -1; }));
+  EXPECT_TRUE(pumpEventsUntil([&] { return e.frame->previewEngine().state() == ENGINE_IDLE; }));
 }
 
 TEST(EditorFrame, DeviceStatusFollowsTheModule) {

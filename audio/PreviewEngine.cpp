@@ -23,18 +23,24 @@ int PreviewEngine::play(int command, int note) {
 }
 
 bool PreviewEngine::stopAndWait(const std::function<void()>& processPendingEvents) {
-  int state = state_.load();
-  if (state == ENGINE_STOPPED || state == ENGINE_IDLE) return true;
+  // Replacing the pending command withdraws a start that the audio thread
+  // has not taken yet; one it has taken shows as ENGINE_STARTING (marked
+  // before the take), so the loop below waits for that sound too.
   note_.store(0);
   command_.store(PREVIEW_RELEASE);
-  rate_.store(-kFadeRate);
   const auto begin = std::chrono::steady_clock::now();
-  while (state_.load() != ENGINE_IDLE) {
+  for (bool first = true;; first = false) {
+    // Stopped at once means no sound to wait for; a sound that fades out
+    // passes through stopped to idle, which takes the withdrawal.
+    const int state = state_.load();
+    if (state == ENGINE_IDLE || (first && state == ENGINE_STOPPED)) return true;
+    // On every round: a start under way when the wait began sets the rate
+    // upwards after our first store.
+    rate_.store(-kFadeRate);
     if (processPendingEvents) processPendingEvents();
     if (std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(kStopTimeoutMs)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return true;
 }
 
 void PreviewEngine::renderCallback(std::int16_t* buffer, int count, void* engine) {
@@ -67,8 +73,12 @@ void PreviewEngine::render(std::int16_t* buffer, int count) {
   const int frames = count / 2;
   int state = state_.load();
   if (state == ENGINE_STOPPED || state == ENGINE_IDLE) {
+    state_.store(ENGINE_STARTING);
     state = startPending(state);
     state_.store(state);
+    // A key pressed while the start was under way found the engine neither
+    // idle nor fading: fade out now so that its command is taken next.
+    if (command_.load() != 0 && state != ENGINE_IDLE && state != ENGINE_STOPPED) rate_.store(-kFadeRate);
   }
   if (state == ENGINE_IDLE) {
     std::fill(buffer, buffer + count, std::int16_t{0});

@@ -15,7 +15,8 @@ class Wavetable;
 
 // Engine commands; the sources double as the playing states.
 enum PreviewCommand { PREVIEW_RELEASE = 1, PREVIEW_SAMPLE = 2, PREVIEW_WAVETABLE = 3, PREVIEW_SINE = 4 };
-enum EngineState { ENGINE_STOPPED = 0, ENGINE_IDLE = 1 };
+// ENGINE_STARTING is seen only while the audio thread takes a command.
+enum EngineState { ENGINE_STARTING = -1, ENGINE_STOPPED = 0, ENGINE_IDLE = 1 };
 
 // The editor's monophonic preview voice: plays the current sample, the
 // current wavetable or a sine at the pitch of a note, fading in and out over
@@ -38,8 +39,10 @@ class PreviewEngine {
   // GUI thread: asks for `command` (PREVIEW_RELEASE or a source) at the next
   // buffer; a sound that plays fades out first. Returns the state.
   int play(int command, int note);
-  // GUI thread: fades out and waits until the engine is idle, calling
-  // processPendingEvents (when given) while it waits. False after 5 s.
+  // GUI thread: fades out and waits until the engine is idle,
+  // calling processPendingEvents (when given) while it waits. A command that
+  // the audio thread has not yet taken is withdrawn, so nothing starts after
+  // this returned true, however soon after a play() it came. False after 5 s.
   bool stopAndWait(const std::function<void()>& processPendingEvents = {});
   int state() const { return state_.load(); }
 

@@ -1,6 +1,8 @@
 // The preview engine: commands, envelope and states, the sine and the sample player.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "audio/PreviewEngine.h"
@@ -130,6 +132,60 @@ TEST(PreviewEngine, MissingSourcesLeaveTheEngineSilent) {
   f.table.reset();
   EXPECT_EQ(peakOf(f.buffer(256)), 0);
   EXPECT_EQ(f.engine.state(), ENGINE_STOPPED);
+}
+
+TEST(PreviewEngine, NothingStartsAfterStopAndWaitReturned) {
+  // Commands the audio thread had not taken when the GUI stopped: a key
+  // pressed just before, and a second key waiting for the first to fade.
+  struct Case {
+    const char* what;
+    int playingBefore;  // source playing when the key comes, 0 none
+  } cases[] = {{"key pressed, no buffer yet", 0}, {"key pressed during another note", PREVIEW_SINE}};
+  for (const auto& c : cases) {
+    EngineFixture f;
+    f.table = sineWavetable(4, 256);
+    if (c.playingBefore) {
+      f.engine.play(c.playingBefore, 69);
+      for (int i = 0; i < 4; ++i) f.buffer(512);
+    }
+    f.engine.play(PREVIEW_WAVETABLE, 60);
+    ASSERT_TRUE(f.engine.stopAndWait([&] { f.buffer(256); })) << c.what;
+    f.table = sineWavetable(2, 128);  // what the GUI may do now
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(peakOf(f.buffer(512)), 0) << c.what;
+    EXPECT_EQ(f.engine.state(), ENGINE_IDLE) << c.what;
+  }
+}
+
+TEST(PreviewEngine, StopAndWaitRacingTheAudioThreadNeverLetsAStartThrough) {
+  // The audio thread renders without pause while the GUI thread plays,
+  // stops at once or a little later, and replaces the table. A start that
+  // slips past stopAndWait shows as the wavetable playing while the GUI
+  // holds it stopped (and under AddressSanitizer as a read of a freed table).
+  EngineFixture f;
+  f.table = sineWavetable(2, 64);
+  std::atomic<bool> quit{false}, heldStopped{false};
+  std::atomic<int> slipped{0};
+  std::thread audio([&] {
+    std::vector<std::int16_t> buffer(128);
+    while (!quit.load()) {
+      f.engine.render(buffer.data(), static_cast<int>(buffer.size()));
+      if (heldStopped.load() && f.engine.state() == PREVIEW_WAVETABLE) ++slipped;
+    }
+  });
+  for (int i = 0; i < 1000; ++i) {
+    heldStopped = false;
+    f.engine.play(PREVIEW_WAVETABLE, 48 + i % 24);
+    if (i % 4 == 3) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_TRUE(f.engine.stopAndWait());
+    heldStopped = true;
+    f.table = sineWavetable(2, 64);
+    // The GUI's work on the table takes a while; a start that slipped
+    // through shows meanwhile.
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  quit = true;
+  audio.join();
+  EXPECT_EQ(slipped.load(), 0);
 }
 
 // A mono sample whose value at i is 8 * (i - 1000): the player's output,

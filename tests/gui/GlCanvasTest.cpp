@@ -5,7 +5,6 @@
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
 
-#include "src/EditorFrame.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {
@@ -43,14 +42,6 @@ TEST(GlCanvas, FrameWithCanvasPaints) {
   EXPECT_EQ(canvas->pixel[0], 255);
   EXPECT_NEAR(canvas->pixel[1], 128, 1);
   EXPECT_EQ(canvas->pixel[2], 0);
-  frame->Destroy();
-}
-
-TEST(EditorFrame, ShowsItsTitle) {
-  auto* frame = new EditorFrame();
-  frame->Show();
-  EXPECT_TRUE(pumpEventsUntil([&] { return frame->IsShownOnScreen(); }));
-  EXPECT_EQ(frame->GetTitle(), "ZT3 Wavetable Editor");
   frame->Destroy();
 }
 

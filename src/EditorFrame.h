@@ -90,6 +90,8 @@ class EditorFrame : public wxFrame {
   void saveWavetableAs();
 
  private:
+  // Writes the current table to its path and reports the outcome; true once written.
+  bool writeCurrentWavetable();
   void createMenus();
   void createPanels();
   void createStatusBar();

@@ -46,7 +46,7 @@ void EditorFrame::saveWavetable() {
   if (!currentWavetable_) return;
   // Writing only reads the table, so the preview may go on.
   if (!currentWavetable_->hasPath()) return saveWavetableAs();
-  reportWavetableError(currentWavetable_->writeWtrs(), this);
+  writeCurrentWavetable();
 }
 
 void EditorFrame::saveWavetableAs() {
@@ -59,9 +59,16 @@ void EditorFrame::saveWavetableAs() {
   // later Save does not aim at a file that holds something else.
   const std::string oldPath = currentWavetable_->path();
   currentWavetable_->setPath(path);
+  if (!writeCurrentWavetable()) currentWavetable_->setPath(oldPath);
+}
+
+bool EditorFrame::writeCurrentWavetable() {
   const int code = currentWavetable_->writeWtrs();
-  if (code != kWtrsOk) currentWavetable_->setPath(oldPath);
   reportWavetableError(code, this);
+  // What is on disk now matches the editor: leaving or starting anew need
+  // not ask about changes that are already saved.
+  if (code == kWtrsOk) wavetablePanel_->setModified(false);
+  return code == kWtrsOk;
 }
 
 void EditorFrame::onExit(wxCommandEvent&) { Close(); }

@@ -235,8 +235,10 @@ TEST(EditorFrame, SaveWritesBackToTheOpenedFileAndSaveAsMovesThePath) {
   EXPECT_STREQ(e.frame->currentWavetable()->nameString(), "Sines");
 
   e.frame->currentWavetable()->setName("Edited");
+  e.frame->wavetablePanel()->setModified(true);
   EXPECT_NO_DIALOG(e.choose("File", "Save"));
   EXPECT_EQ(nameInFile(first), "Edited");
+  EXPECT_FALSE(e.frame->isModified()) << "saved edits are not asked about again";
 
   wxTEST_DIALOG(e.choose("File", "Save as..."), ExpectFile(second));
   EXPECT_EQ(e.frame->currentWavetable()->path(), second);
@@ -251,12 +253,14 @@ TEST(EditorFrame, SaveWritesBackToTheOpenedFileAndSaveAsMovesThePath) {
 
   // A save that fails says so and keeps the path the table had (no file
   // can be made in /proc, whoever runs the test).
+  e.frame->wavetablePanel()->setModified(true);
   ExpectMessage::Seen seen;
   wxTEST_DIALOG(e.choose("File", "Save as..."), ExpectFile("/proc/third.wtrs"), ExpectMessage(wxID_OK, &seen));
   EXPECT_EQ(seen.caption, "Wave editor");
   EXPECT_EQ(seen.text, "Cannot access the file !");
   EXPECT_TRUE(seen.style & wxICON_ERROR);
   EXPECT_EQ(e.frame->currentWavetable()->path(), second);
+  EXPECT_TRUE(e.frame->isModified()) << "edits that could not be saved are still unsaved";
 }
 
 TEST(EditorFrame, OpenOfABrokenFileTellsWhyAndKeepsTheTable) {

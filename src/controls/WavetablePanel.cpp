@@ -84,7 +84,10 @@ WavetablePanel::WavetablePanel(wxWindow* parent, PreviewControls& controls) : wx
   createControls();
   createContextMenu();
   bindEvents();
-  SetMinSize(wxSize(650, 200));
+  // With the toolkit's natural control sizes the row of controls can need
+  // more than 650 pixels; the panel never gets so narrow that Send is cut off.
+  const wxSize needed = GetSizer()->GetMinSize();
+  SetMinSize(wxSize(std::max(650, needed.x), std::max(200, needed.y)));
 }
 
 WavetablePanel::~WavetablePanel() = default;

@@ -173,6 +173,19 @@ class WavetablePanelTest : public ::testing::Test {
   WavetablePanel* panel;
 };
 
+TEST_F(WavetablePanelTest, AtItsSmallestSizeNoControlIsCutOff) {
+  EXPECT_GE(panel->GetMinSize().x, 650);
+  EXPECT_GE(panel->GetMinSize().y, 200);
+  frame->SetClientSize(panel->GetMinSize());
+  frame->Layout();
+  showFrame();
+  auto* send = withTip<wxButton>(panel, "Transfer the wavetable.");
+  ASSERT_NE(send, nullptr);
+  // Send is the last control of the row; at 650 pixels it was cut in half.
+  const wxWindow* box = send->GetParent();
+  EXPECT_LE(send->GetPosition().x + send->GetSize().x, box->GetClientSize().x) << "Send ends inside its box";
+}
+
 TEST_F(WavetablePanelTest, ControlsShowTheTableAndResetToEmpty) {
   const struct {
     const char* tip;
@@ -190,7 +203,6 @@ TEST_F(WavetablePanelTest, ControlsShowTheTableAndResetToEmpty) {
   EXPECT_FALSE(destination->IsEnabled()) << "the module's slots are not known here";
   EXPECT_FALSE(send->IsEnabled());
   EXPECT_EQ(destination->GetCount(), 1u);
-  EXPECT_EQ(panel->GetMinSize(), wxSize(650, 200));
 
   auto table = taggedTable();
   table->setName("Glass Organ");

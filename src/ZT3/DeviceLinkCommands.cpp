@@ -1,4 +1,5 @@
 // The module's commands over the link's pair of ports.
+#include <algorithm>
 #include <string>
 
 #include "src/ZT3/Base64.h"
@@ -112,8 +113,14 @@ int DeviceLink::readWavetableData(int kind, int slot, int index, std::uint8_t* b
   m.append14(static_cast<unsigned>(index));
   m.terminate();
   sendMessage(m);
+  // A reply to an earlier attempt that timed out may still arrive; taken for
+  // this chunk it would put another chunk's bytes into the table.
+  const auto sent = Clock::now();
   MidiBytes reply;
-  receive(reply, kReplyTimeoutMs);
+  do {
+    receive(reply, std::max(0, kReplyTimeoutMs - elapsedMs(sent)));
+  } while (isDataReplyForAnotherChunk(reply, m.bytes) && elapsedMs(sent) < kReplyTimeoutMs);
+  if (isDataReplyForAnotherChunk(reply, m.bytes)) reply.clear();
   const int rc = readDataReply(reply, buffer, count);
   if (rc == kBadChecksum) {
     ZT3_LOG_ERROR(sink(), "Invalid checksum received !");

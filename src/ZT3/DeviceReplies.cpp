@@ -81,6 +81,12 @@ int readDataReply(const MidiBytes& reply, std::uint8_t* chunk, int count) {
   return n;
 }
 
+bool isDataReplyForAnotherChunk(const MidiBytes& reply, const MidiBytes& readRequest) {
+  constexpr std::size_t kEchoStart = 5, kEchoEnd = 9;  // kind, slot, chunk index low and high
+  if (replyType(reply) != kReplyData || reply.size() < kEchoEnd || readRequest.size() < kEchoEnd) return false;
+  return !std::equal(reply.begin() + kEchoStart, reply.begin() + kEchoEnd, readRequest.begin() + kEchoStart);
+}
+
 int readResultReply(const MidiBytes& reply) {
   if (replyType(reply) != kReplyResult || reply.size() < 6) return -1;
   return reply[5];

@@ -163,6 +163,27 @@ TEST(DeviceReplies, DataReply) {
   }
 }
 
+TEST(DeviceReplies, ADataReplyIsMatchedToItsRequestByTheEchoedChunk) {
+  // Read chunk 129 (iL 1, iH 1) of user slot 3.
+  const Bytes request{0xF0, 0x3E, 0x1A, 0x7F, kCmdReadData, 1, 3, 1, 1, 0xF7};
+  const Bytes payload{1, 2, 3};
+  const struct {
+    Bytes reply;
+    bool another;
+  } cases[] = {
+      {reply(kReplyData, {1, 3, 1, 1}, payload), false},
+      {reply(kReplyData, {1, 3, 1, 1}, payload, false), false},  // its own, spoilt: the checksum's business
+      {reply(kReplyData, {1, 3, 0, 1}, payload), true},          // the chunk before
+      {reply(kReplyData, {1, 3, 1, 0}, payload), true},
+      {reply(kReplyData, {1, 2, 1, 1}, payload), true},  // another slot
+      {reply(kReplyData, {2, 3, 1, 1}, payload), true},  // another kind
+      {reply(kReplyResult, {0}, {}), false},             // not a data reply: read as before
+      {Bytes{}, false},
+      {Bytes{0xF0, 0x3E, 0x1A, 0x7F, 0x22, 1, 3, 1}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isDataReplyForAnotherChunk(c.reply, request), c.another) << c.reply.size();
+}
+
 TEST(DeviceReplies, MetadataReply) {
   WavetableHeader sent{};
   std::memcpy(sent.name, "Strings", 7);

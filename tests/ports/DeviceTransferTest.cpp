@@ -136,6 +136,23 @@ TEST(DeviceTransfer, ABadChecksumIsLoggedAndTheChunkReadAgain) {
   EXPECT_EQ(m.sim.received("F0 3E 1A 7F 12"), 42);
 }
 
+TEST(DeviceTransfer, ALateChunkIsNeverTakenForTheNextOne) {
+  const auto bytes = randomBytes(kSpeechDataSize, 5);
+  TempDir state;
+  {
+    ModuleFixture m({"--state", state.path()});
+    ASSERT_TRUE(m.connected());
+    ASSERT_TRUE(m.transfer.writeWavetableData(kSlotKindSpeech, 1, bytes.data(), kSpeechDataSize));
+  }
+  // Every third reply comes after the time-out: the chunk is asked for again,
+  // and the answer to the first request arrives while the second is awaited.
+  ModuleFixture m({"--state", state.path(), "--late-every", "3", "--late-ms", "600"});
+  ASSERT_TRUE(m.connected());
+  std::vector<std::uint8_t> back(kSpeechDataSize);
+  ASSERT_TRUE(m.transfer.readWavetableData(kSlotKindSpeech, 1, back.data(), kSpeechDataSize));
+  EXPECT_EQ(back, bytes);
+}
+
 TEST(DeviceTransfer, AChunkThatTimesOutFiveTimesEndsTheRead) {
   ModuleFixture m({"--silent-chunk", "7"});
   ASSERT_TRUE(m.connected());

@@ -98,6 +98,7 @@ void EditorFrame::createPanels() {
   samplePanel_ = new PlaceholderPanel(this, {"Sample editor:"}, wxSize(650, 200));
   wavetablePanel_ = new WavetablePanel(this, previewControls_);
   wavetablePanel_->onDisplayPressed = [this] { setPreviewSource(PREVIEW_WAVETABLE); };
+  wavetablePanel_->beforeWavesChange = [this] { return stopPreview(); };
   wavetablePanel_->onPreviewPositionChanged = [this](float wave, int waveCount) {
     previewPanel_->showPosition(wave, waveCount);
   };

@@ -166,18 +166,26 @@ void WavetablePanel::createContextMenu() {
   command(wxID_SELECTALL, _("Select all"), [this] { selectAll(); });
   command(wxID_ANY, _("Deselect all"), [this] { deselectAll(); });
   menu_->AppendSeparator();
-  command(wxID_CUT, _("Cut"), [this] { cutWaves(); });
+  // The menu may have opened before a key started the preview (a MIDI key
+  // needs no pointer), so its greyed state alone does not keep the audio
+  // thread off a table that is being changed or reallocated.
+  auto changing = [this](std::function<void()> action) {
+    return [this, action] {
+      if (!beforeWavesChange || beforeWavesChange()) action();
+    };
+  };
+  command(wxID_CUT, _("Cut"), changing([this] { cutWaves(); }));
   command(wxID_COPY, _("Copy"), [this] { copyWaves(); });
-  command(wxID_PASTE, _("Paste"), [this] { pasteWaves(); });
+  command(wxID_PASTE, _("Paste"), changing([this] { pasteWaves(); }));
   menu_->AppendSeparator();
-  command(wxID_ANY, _("Normalize wavetable"), [this] { runOperation(WaveOperation::NORMALIZE_TABLE); });
-  command(wxID_ANY, _("Normalize all waves"), [this] { runOperation(WaveOperation::NORMALIZE_WAVES); });
+  command(wxID_ANY, _("Normalize wavetable"), changing([this] { runOperation(WaveOperation::NORMALIZE_TABLE); }));
+  command(wxID_ANY, _("Normalize all waves"), changing([this] { runOperation(WaveOperation::NORMALIZE_WAVES); }));
   menu_->AppendSeparator();
-  command(wxID_ANY, _("Align phases"), [this] { runOperation(WaveOperation::ALIGN_PHASES); });
+  command(wxID_ANY, _("Align phases"), changing([this] { runOperation(WaveOperation::ALIGN_PHASES); }));
   menu_->AppendSeparator();
-  command(wxID_ANY, _("Bitcrush..."), [this] { askAndBitcrush(); });
-  command(wxID_ANY, _("Compress"), [this] { runOperation(WaveOperation::COMPRESS); });
-  command(wxID_ANY, _("Smooth"), [this] { runOperation(WaveOperation::SMOOTH); });
+  command(wxID_ANY, _("Bitcrush..."), changing([this] { askAndBitcrush(); }));
+  command(wxID_ANY, _("Compress"), changing([this] { runOperation(WaveOperation::COMPRESS); }));
+  command(wxID_ANY, _("Smooth"), changing([this] { runOperation(WaveOperation::SMOOTH); }));
   menu_->AppendSeparator();
   // Not handled here: the command travels up to the main window.
   menu_->Append(wxID_OPEN, _("Open..."));

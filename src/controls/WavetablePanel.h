@@ -62,6 +62,9 @@ class WavetablePanel : public wxPanel {
   std::function<void()> onDisplayPressed;
   // The cursor moved: where the preview starts, in waves, of waveCount.
   std::function<void(float wave, int waveCount)> onPreviewPositionChanged;
+  // A menu command is about to change the waves: the preview must have let go
+  // of the table first. False (the voice would not stop) cancels the command.
+  std::function<bool()> beforeWavesChange;
 
  private:
   void createControls();

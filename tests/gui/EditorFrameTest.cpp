@@ -307,6 +307,18 @@ TEST(EditorFrame, MenusAreGreyWhileTheWavetablePreviewPlays) {
   for (const auto& item : greyed) EXPECT_TRUE(e.enabled(item[0], item[1])) << item[1];
   EXPECT_FALSE(display->marker(1).flags & MARKER_VISIBLE);
   EXPECT_TRUE(e.frame->wavetablePanel()->contextMenu()->IsEnabled(wxID_CUT));
+
+  // A context menu opened before a key started the voice still offers its
+  // operations: choosing one lets the voice go before the waves change.
+  e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, 60, true);
+  ASSERT_TRUE(pumpEventsUntil([&] { return e.frame->previewEngine().state() == PREVIEW_WAVETABLE; }));
+  const int normalize = e.frame->wavetablePanel()->contextMenu()->FindItem("Normalize wavetable");
+  ASSERT_NE(normalize, wxNOT_FOUND);
+  wxCommandEvent chosen(wxEVT_MENU, normalize);
+  e.frame->wavetablePanel()->ProcessWindowEvent(chosen);
+  EXPECT_EQ(e.frame->previewEngine().state(), ENGINE_IDLE);
+  EXPECT_TRUE(e.frame->isModified()) << "the operation still ran";
+  e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, -1, true);
 }
 
 TEST(EditorFrame, UnsavedChangesAreNeverDroppedUnasked) {

@@ -55,6 +55,8 @@ class DeviceLink {
   void sendMessage(const SysexMessage& message);
   // The first message of any kind within timeoutMs; empty when none came.
   void receive(MidiBytes& message, int timeoutMs);
+  // The reply to a read request, passing over late replies to other reads.
+  void receiveAnswerTo(const SysexMessage& request, MidiBytes& reply);
   int receiveResult(int timeoutMs);
   // The status byte, skipping any other message for up to 500 ms; -1 when none.
   int requestStatus();

@@ -36,6 +36,17 @@ void DeviceLink::receive(MidiBytes& message, int timeoutMs) {
   waited_ += Clock::now() - start;
 }
 
+void DeviceLink::receiveAnswerTo(const SysexMessage& request, MidiBytes& reply) {
+  // A reply to an earlier request that timed out may still arrive: taken for
+  // this one it would put another slot's header or another chunk's bytes in
+  // its place.
+  const auto sent = Clock::now();
+  do {
+    receive(reply, std::max(0, kReplyTimeoutMs - elapsedMs(sent)));
+  } while (answersAnotherRead(reply, request.bytes) && elapsedMs(sent) < kReplyTimeoutMs);
+  if (answersAnotherRead(reply, request.bytes)) reply.clear();
+}
+
 int DeviceLink::receiveResult(int timeoutMs) {
   MidiBytes reply;
   receive(reply, timeoutMs);
@@ -92,7 +103,7 @@ int DeviceLink::readWavetableMetadata(int kind, int slot, WavetableHeader& heade
   m.terminate();
   sendMessage(m);
   MidiBytes reply;
-  receive(reply, kReplyTimeoutMs);
+  receiveAnswerTo(m, reply);
   return readMetadataReply(reply, header);
 }
 
@@ -113,14 +124,8 @@ int DeviceLink::readWavetableData(int kind, int slot, int index, std::uint8_t* b
   m.append14(static_cast<unsigned>(index));
   m.terminate();
   sendMessage(m);
-  // A reply to an earlier attempt that timed out may still arrive; taken for
-  // this chunk it would put another chunk's bytes into the table.
-  const auto sent = Clock::now();
   MidiBytes reply;
-  do {
-    receive(reply, std::max(0, kReplyTimeoutMs - elapsedMs(sent)));
-  } while (isDataReplyForAnotherChunk(reply, m.bytes) && elapsedMs(sent) < kReplyTimeoutMs);
-  if (isDataReplyForAnotherChunk(reply, m.bytes)) reply.clear();
+  receiveAnswerTo(m, reply);
   const int rc = readDataReply(reply, buffer, count);
   if (rc == kBadChecksum) {
     ZT3_LOG_ERROR(sink(), "Invalid checksum received !");

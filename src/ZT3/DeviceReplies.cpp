@@ -81,10 +81,13 @@ int readDataReply(const MidiBytes& reply, std::uint8_t* chunk, int count) {
   return n;
 }
 
-bool isDataReplyForAnotherChunk(const MidiBytes& reply, const MidiBytes& readRequest) {
-  constexpr std::size_t kEchoStart = 5, kEchoEnd = 9;  // kind, slot, chunk index low and high
-  if (replyType(reply) != kReplyData || reply.size() < kEchoEnd || readRequest.size() < kEchoEnd) return false;
-  return !std::equal(reply.begin() + kEchoStart, reply.begin() + kEchoEnd, readRequest.begin() + kEchoStart);
+bool answersAnotherRead(const MidiBytes& reply, const MidiBytes& request) {
+  constexpr std::size_t kEchoStart = 5;  // kind, slot, then the chunk index of a data read
+  std::size_t echoEnd = 0;
+  if (replyType(reply) == kReplyMetadata && replyType(request) == kCmdReadMetadata) echoEnd = 7;
+  if (replyType(reply) == kReplyData && replyType(request) == kCmdReadData) echoEnd = 9;
+  if (echoEnd == 0 || reply.size() < echoEnd || request.size() < echoEnd) return false;
+  return !std::equal(reply.begin() + kEchoStart, reply.begin() + echoEnd, request.begin() + kEchoStart);
 }
 
 int readResultReply(const MidiBytes& reply) {

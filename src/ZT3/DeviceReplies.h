@@ -38,10 +38,11 @@ int readMetadataReply(const MidiBytes& reply, WavetableHeader& header);
 inline constexpr int kBadChecksum = -2;
 int readDataReply(const MidiBytes& reply, std::uint8_t* chunk, int count);
 
-// Whether a data reply answers another chunk than the read request: the
-// module echoes the request's kind, slot and chunk index, so a reply that came
-// too late for an earlier request can be told from the one awaited.
-bool isDataReplyForAnotherChunk(const MidiBytes& reply, const MidiBytes& readRequest);
+// Whether a reply answers another read than `request`: the module echoes the
+// kind and slot of a metadata read and the kind, slot and chunk index of a
+// data read, so a reply that came too late for an earlier request can be told
+// from the one awaited. Replies of any other type are not judged here.
+bool answersAnotherRead(const MidiBytes& reply, const MidiBytes& request);
 
 // The answer to a write: the result code of a result reply, -1 otherwise.
 int readResultReply(const MidiBytes& reply);

@@ -163,25 +163,33 @@ TEST(DeviceReplies, DataReply) {
   }
 }
 
-TEST(DeviceReplies, ADataReplyIsMatchedToItsRequestByTheEchoedChunk) {
-  // Read chunk 129 (iL 1, iH 1) of user slot 3.
-  const Bytes request{0xF0, 0x3E, 0x1A, 0x7F, kCmdReadData, 1, 3, 1, 1, 0xF7};
+TEST(DeviceReplies, AReadReplyIsMatchedToItsRequestByWhatItEchoes) {
+  // Read chunk 129 (iL 1, iH 1) of user slot 3; read the metadata of that slot.
+  const Bytes dataRead{0xF0, 0x3E, 0x1A, 0x7F, kCmdReadData, 1, 3, 1, 1, 0xF7};
+  const Bytes metadataRead{0xF0, 0x3E, 0x1A, 0x7F, kCmdReadMetadata, 1, 3, 0xF7};
   const Bytes payload{1, 2, 3};
   const struct {
     Bytes reply;
+    const Bytes& request;
     bool another;
   } cases[] = {
-      {reply(kReplyData, {1, 3, 1, 1}, payload), false},
-      {reply(kReplyData, {1, 3, 1, 1}, payload, false), false},  // its own, spoilt: the checksum's business
-      {reply(kReplyData, {1, 3, 0, 1}, payload), true},          // the chunk before
-      {reply(kReplyData, {1, 3, 1, 0}, payload), true},
-      {reply(kReplyData, {1, 2, 1, 1}, payload), true},  // another slot
-      {reply(kReplyData, {2, 3, 1, 1}, payload), true},  // another kind
-      {reply(kReplyResult, {0}, {}), false},             // not a data reply: read as before
-      {Bytes{}, false},
-      {Bytes{0xF0, 0x3E, 0x1A, 0x7F, 0x22, 1, 3, 1}, false},
+      {reply(kReplyData, {1, 3, 1, 1}, payload), dataRead, false},
+      {reply(kReplyData, {1, 3, 1, 1}, payload, false), dataRead, false},  // its own, spoilt: the checksum's business
+      {reply(kReplyData, {1, 3, 0, 1}, payload), dataRead, true},          // the chunk before
+      {reply(kReplyData, {1, 3, 1, 0}, payload), dataRead, true},
+      {reply(kReplyData, {1, 2, 1, 1}, payload), dataRead, true},  // another slot
+      {reply(kReplyData, {2, 3, 1, 1}, payload), dataRead, true},  // another kind
+      {reply(kReplyMetadata, {1, 3}, payload), metadataRead, false},
+      {reply(kReplyMetadata, {1, 2}, payload), metadataRead, true},  // the slot listed before
+      {reply(kReplyMetadata, {0, 3}, payload), metadataRead, true},
+      // Another type, or too short to tell: read as before, by its own reader.
+      {reply(kReplyMetadata, {1, 2}, payload), dataRead, false},
+      {reply(kReplyData, {1, 3, 0, 0}, payload), metadataRead, false},
+      {reply(kReplyResult, {0}, {}), dataRead, false},
+      {Bytes{}, dataRead, false},
+      {Bytes{0xF0, 0x3E, 0x1A, 0x7F, 0x22, 1, 3, 1}, dataRead, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(isDataReplyForAnotherChunk(c.reply, request), c.another) << c.reply.size();
+  for (const auto& c : cases) EXPECT_EQ(answersAnotherRead(c.reply, c.request), c.another) << c.reply.size();
 }
 
 TEST(DeviceReplies, MetadataReply) {

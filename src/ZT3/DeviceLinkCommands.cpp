@@ -41,10 +41,11 @@ void DeviceLink::receiveAnswerTo(const SysexMessage& request, MidiBytes& reply) 
   // this one it would put another slot's header or another chunk's bytes in
   // its place.
   const auto sent = Clock::now();
-  do {
+  for (;;) {
     receive(reply, std::max(0, kReplyTimeoutMs - elapsedMs(sent)));
-  } while (answersAnotherRead(reply, request.bytes) && elapsedMs(sent) < kReplyTimeoutMs);
-  if (answersAnotherRead(reply, request.bytes)) reply.clear();
+    if (!answersAnotherRead(reply, request.bytes)) return;
+    if (elapsedMs(sent) >= kReplyTimeoutMs) return reply.clear();
+  }
 }
 
 int DeviceLink::receiveResult(int timeoutMs) {

@@ -32,12 +32,20 @@ if [ -z "$name" ]; then
   exit 1
 fi
 
+# Real-time scheduling where the machine allows it: the server's cycle and the
+# clients' process threads then run ahead of whatever else keeps the machine
+# busy (other tests, builds), so MIDI replies are not held up behind them.
+if chrt -f 1 true 2>/dev/null; then
+  realtime="--realtime -P 70"
+else
+  realtime="--no-realtime"
+fi
 # Synchronous mode (-S): the server waits for every client to finish its
 # cycle. Without it, a client that is late on a busy machine misses the
 # cycle and the MIDI events of that cycle are lost. The client time-out (-t)
 # is raised from half a second for the same reason: on a loaded machine a
 # client that opens, or answers a cycle, late must not be refused or thrown out.
-jackd --no-realtime -S -t 5000 -n "$name" -d dummy -r 44100 -p "$period" >"$log" 2>&1 8>&- 9>&- &
+jackd $realtime -S -t 5000 -n "$name" -d dummy -r 44100 -p "$period" >"$log" 2>&1 8>&- 9>&- &
 jack_pid=$!
 cleanup() {
   kill "$jack_pid" 2>/dev/null

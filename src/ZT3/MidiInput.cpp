@@ -65,8 +65,13 @@ void MidiInput::setCallback(Callback callback, void* userData) {
   userData_ = userData;
   if (!port_) return;
   try {
-    port_->cancelCallback();
-    if (callback_) port_->setCallback(&MidiInput::deliver, this);
+    // The library complains about cancelling a callback it was never given.
+    if (delivering_) port_->cancelCallback();
+    delivering_ = false;
+    if (callback_) {
+      port_->setCallback(&MidiInput::deliver, this);
+      delivering_ = true;
+    }
   } catch (const RtMidiError& e) {
     std::printf("%s\n", e.what());
   }

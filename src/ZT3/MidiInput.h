@@ -41,4 +41,5 @@ class MidiInput {
   std::unique_ptr<RtMidiIn> port_;
   Callback callback_ = nullptr;
   void* userData_ = nullptr;
+  bool delivering_ = false;  // the library calls deliver
 };

@@ -324,7 +324,10 @@ void WavetablePanel::onDisplayScroll(wxCommandEvent& event) {
 }
 
 void WavetablePanel::showScrollPosition(int offset, int maxOffset) {
-  scrollBar_->SetScrollbar(offset, kScrollThumb, maxOffset, kScrollPage);
+  // The thumb's last position is the range less the thumb: the range reaches
+  // one thumb past the largest offset, so that the bar can show the end of
+  // the table.
+  scrollBar_->SetScrollbar(offset, kScrollThumb, maxOffset + kScrollThumb, kScrollPage);
 }
 
 void WavetablePanel::showView() {

@@ -385,8 +385,8 @@ TEST_F(WavetablePanelTest, ScrollBarAndViewFollowEachOther) {
     if (!bar) bar = dynamic_cast<wxScrollBar*>(child);
   }
   ASSERT_NE(bar, nullptr);
-  // The whole table in view: nothing to scroll (GTK keeps a range of 1).
-  EXPECT_LE(bar->GetRange(), 1);
+  // The whole table in view: the thumb fills the bar.
+  EXPECT_EQ(bar->GetRange(), bar->GetThumbSize());
   EXPECT_EQ(bar->GetThumbPosition(), 0);
 
   // One notch up in the middle zooms in around the pointer.
@@ -396,20 +396,25 @@ TEST_F(WavetablePanelTest, ScrollBarAndViewFollowEachOther) {
   wheel.m_x = display->width() / 2;
   display->onWheel(wheel);
   ASSERT_GT(display->maxOffset(), 0.0f);
-  EXPECT_EQ(bar->GetRange(), static_cast<int>(display->maxOffset()));
   EXPECT_EQ(bar->GetThumbPosition(), static_cast<int>(display->offset()));
   EXPECT_EQ(bar->GetThumbSize(), 64);
 
-  wxScrollEvent track(wxEVT_SCROLL_THUMBTRACK, bar->GetId(), 1000, wxHORIZONTAL);
-  track.SetEventObject(bar);
-  bar->ProcessWindowEvent(track);
+  auto drag = [&](int position) {
+    wxScrollEvent track(wxEVT_SCROLL_THUMBTRACK, bar->GetId(), position, wxHORIZONTAL);
+    track.SetEventObject(bar);
+    bar->ProcessWindowEvent(track);
+  };
+  drag(1000);
   EXPECT_EQ(display->offset(), 1000.0f);
+  // The thumb dragged to the end of the bar shows the end of the table.
+  drag(bar->GetRange() - bar->GetThumbSize());
+  EXPECT_EQ(display->offset(), static_cast<float>(static_cast<int>(display->maxOffset())));
 
   // Another table comes into view whole, and the bar follows.
   auto other = taggedTable();
   panel->showWavetable(other.get());
   EXPECT_EQ(display->offset(), 0.0f);
-  EXPECT_LE(bar->GetRange(), 1);
+  EXPECT_EQ(bar->GetRange(), bar->GetThumbSize());
   EXPECT_EQ(bar->GetThumbPosition(), 0);
 }
 

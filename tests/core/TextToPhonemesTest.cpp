@@ -240,6 +240,19 @@ TEST(SpeechRules, KnownWords) {
            // Initial A before a doubled P is weak only when a vowel follows.
            Case{"appear", " AXPIH1R "},
            Case{"apple", " AEPAXL "},
+           // -ed after P is T; a doubled D after A or I is one D.
+           Case{"stopped", " STAAPT "},
+           Case{"added", " AE1DIHD "},
+           Case{"kidding", " KIH1DIHNX "},
+           // Initial lo- before S and a vowel is L UW (lose, losing).
+           Case{"losing", " LUW1ZIHNX "},
+           Case{"agree", " AXGRIY1 "},
+           Case{"don", " DAA1N "},
+           Case{"signing", " SAY1NIHNX "},
+           Case{"assignment", " AXSAY1NMAXNT "},
+           // -ling after a voiced consonant has no weak vowel before the L.
+           Case{"darling", " DAR1LIHNX "},
+           Case{"here", " /HIY1R "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

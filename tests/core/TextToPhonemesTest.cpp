@@ -253,6 +253,11 @@ TEST(SpeechRules, KnownWords) {
            // -ling after a voiced consonant has no weak vowel before the L.
            Case{"darling", " DAR1LIHNX "},
            Case{"here", " /HIY1R "},
+           // -to after N is T UW (into, onto).
+           Case{"into", " IHNTUW "},
+           // -tur- before a vowel is CH ER; word-initial I before a consonant and A stays short.
+           Case{"natural", " NAECHERAXL "},
+           Case{"imagine", " IHMAEJAXN "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

@@ -230,8 +230,11 @@ TEST(SpeechRules, KnownWords) {
            Case{"drunk", " DRAH1NXK "},
            Case{"jungle", " JAH1NXGAXL "},
            Case{"punish", " PAH1NIHSH "},
-           // OW after R before N is the diphthong of "down".
+           // OW after a voiced consonant and R before N is the diphthong of "down"; after TH it is long.
            Case{"brown", " BRAW1N "},
+           Case{"thrown", " THROW1N "},
+           // -udden has one D and a weak vowel.
+           Case{"sudden", " SAH1DAXN "},
            // -ize only at the end is AY Z; inside a word the I stays short.
            Case{"citizen", " SIHTIHZAXN "},
            // An O between consonants after the first syllable is weak.

@@ -190,14 +190,14 @@ TEST(SpeechRules, KnownWords) {
            Case{"most", " MOW1ST "},
            Case{"foster", " FAASTER "},
            // A stressed first-syllable O before one consonant and a vowel is long...
-           Case{"nobody", " NOW1BAADIY "},
+           Case{"nobody", " NOW1BAXDIY "},
            Case{"local", " LOW1KAXL "},
            // ...but the prefix pro- before a consonant and a vowel is weak.
            Case{"protect", " PRAXTEHKT "},
            Case{"provide", " PRAXVAY1D "},
            // A silent final E lengthens O; a suffix after O and a consonant does not.
            Case{"alone", " AXLOW1N "},
-           Case{"prisoner", " PRIHZAH1NER "},
+           Case{"prisoner", " PRIHZAXNER "},
            // Initial A before a doubled F is weak.
            Case{"afford", " AXFAO1RD "},
            // -ied after a doubled consonant is unstressed: IY D, not AY D.
@@ -223,6 +223,44 @@ TEST(SpeechRules, KnownWords) {
            // After B, -ove is AH V (above); drove keeps the long O of a silent E.
            Case{"above", " AXBAH1V "},
            Case{"drove", " DROW1V "},
+           // -end is stressed even after a weak syllable.
+           Case{"weekend", " WIY1KEH1ND "},
+           Case{"attended", " AXTEH1NDIHD "},
+           // U before N and a consonant is short; the N is left to the NG and NK rules.
+           Case{"drunk", " DRAH1NXK "},
+           Case{"jungle", " JAH1NXGAXL "},
+           Case{"punish", " PAH1NIHSH "},
+           // OW after a voiced consonant and R before N is the diphthong of "down"; after TH it is long.
+           Case{"brown", " BRAW1N "},
+           Case{"thrown", " THROW1N "},
+           // -udden has one D and a weak vowel.
+           Case{"sudden", " SAH1DAXN "},
+           // -ize only at the end is AY Z; inside a word the I stays short.
+           Case{"citizen", " SIHTIHZAXN "},
+           // An O between consonants after the first syllable is weak.
+           Case{"innocent", " IHNAXSAXNT "},
+           Case{"custody", " KAH1STAXDIY "},
+           // Initial A before a doubled P is weak only when a vowel follows.
+           Case{"appear", " AXPIH1R "},
+           Case{"apple", " AEPAXL "},
+           // -ed after P is T; a doubled D after A or I is one D.
+           Case{"stopped", " STAAPT "},
+           Case{"added", " AE1DIHD "},
+           Case{"kidding", " KIH1DIHNX "},
+           // Initial lo- before S and a vowel is L UW (lose, losing).
+           Case{"losing", " LUW1ZIHNX "},
+           Case{"agree", " AXGRIY1 "},
+           Case{"don", " DAA1N "},
+           Case{"signing", " SAY1NIHNX "},
+           Case{"assignment", " AXSAY1NMAXNT "},
+           // -ling after a voiced consonant has no weak vowel before the L.
+           Case{"darling", " DAR1LIHNX "},
+           Case{"here", " /HIY1R "},
+           // -to after N is T UW (into, onto).
+           Case{"into", " IHNTUW "},
+           // -tur- before a vowel is CH ER; word-initial I before a consonant and A stays short.
+           Case{"natural", " NAECHERAXL "},
+           Case{"imagine", " IHMAEJAXN "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

@@ -266,6 +266,9 @@ TEST(SpeechRules, KnownWords) {
            Case{"negative", " NEHGAXTIHV "},
            // OU before L is a long O.
            Case{"soul", " SOW1L "},
+           // OUCH is AW except after T (touch).
+           Case{"couch", " KAW1CH "},
+           Case{"touch", " TAH1CH "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

@@ -261,6 +261,14 @@ TEST(SpeechRules, KnownWords) {
            // -tur- before a vowel is CH ER; word-initial I before a consonant and A stays short.
            Case{"natural", " NAECHERAXL "},
            Case{"imagine", " IHMAEJAXN "},
+           // Initial a- before G and -en is a long A; -ative after a consonant is weak.
+           Case{"agent", " EY1JAXNT "},
+           Case{"negative", " NEHGAXTIHV "},
+           // OU before L is a long O.
+           Case{"soul", " SOW1L "},
+           // OUCH is AW except after T (touch).
+           Case{"couch", " KAW1CH "},
+           Case{"touch", " TAH1CH "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

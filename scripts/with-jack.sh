@@ -63,7 +63,6 @@ start_server() {
   if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
     rm -f /dev/shm/jack-shm-registry 2>/dev/null
   fi
-  : >"$log"
   jackd $scheduling -S -t 5000 -n "$name" -d dummy -r 44100 -p "$period" >"$log" 2>&1 8>&- 9>&- &
   jack_pid=$!
   if ! JACK_NO_START_SERVER=1 jack_wait -s "$name" -w -t 10 >/dev/null 2>&1; then
@@ -75,7 +74,8 @@ start_server() {
   flock -u 8
 }
 
-# Runs the command against a fresh server; its exit status.
+# Runs the command against a fresh server; its exit status. Clients must
+# never start a server of their own behind the test's back.
 run_once() {
   start_server
   JACK_DEFAULT_SERVER="$name" JACK_NO_START_SERVER=1 "$@" 8>&- 9>&-

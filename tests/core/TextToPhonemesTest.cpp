@@ -212,7 +212,7 @@ TEST(SpeechRules, KnownWords) {
            Case{"formalized", " FAO1RMAXLAYZD "},
            Case{"engine", " EHNJAXN "},
            Case{"suggest", " SAH1JEHST "},
-           // -ond at the end and -ons- before a consonant keep the open O.
+           // ON after an initial B, and before S, an alveolar and a vowel, keeps the open O.
            Case{"bond", " BAA1ND "},
            Case{"monster", " MAA1NSTER "},
            Case{"rolling", " ROW1LIHNX "},
@@ -269,6 +269,20 @@ TEST(SpeechRules, KnownWords) {
            // OUCH is AW except after T (touch).
            Case{"couch", " KAW1CH "},
            Case{"touch", " TAH1CH "},
+           // A lone I after a consonant at the end of a short word is AY.
+           Case{"hi", " /HAY1 "},
+           // OO is UW in poor, a final OW is long, OU before S and a vowel is AW.
+           Case{"poor", " PUW1R "},
+           Case{"window", " WIHNDOW1 "},
+           Case{"thousand", " THAW1ZAXND "},
+           // Weak vowels inside longer words: -ment, -ital, -ele- after an initial E.
+           Case{"government", " GAH1VERNMAXNT "},
+           Case{"hospital", " /HAASPIHTAXL "},
+           Case{"television", " TEHLAXVIHZHAXN "},
+           // The D of -idge is silent; AR before E is EH R; WEI before R is W IH.
+           Case{"bridge", " BRIH1J "},
+           Case{"square", " SKWEH1R "},
+           Case{"weird", " WIH1RD "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

@@ -216,7 +216,7 @@ TEST(SpeechRules, KnownWords) {
            Case{"bond", " BAA1ND "},
            Case{"monster", " MAA1NSTER "},
            Case{"rolling", " ROW1LIHNX "},
-           // -oss is AO only at the end; before a vowel it is the short O.
+           // O before a doubled S is the short O.
            Case{"possible", " PAASAXBAXL "},
            Case{"clothing", " KLOW1DHIHNX "},
            Case{"calling", " KAO1LIHNX "},
@@ -271,11 +271,11 @@ TEST(SpeechRules, KnownWords) {
            Case{"touch", " TAH1CH "},
            // A lone I after a consonant at the end of a short word is AY.
            Case{"hi", " /HAY1 "},
-           // OO is UW in poor, a final OW is long, OU before S and a vowel is AW.
+           // OO, OW and OU take their plain readings here: UW, a long O and AW.
            Case{"poor", " PUW1R "},
            Case{"window", " WIHNDOW1 "},
            Case{"thousand", " THAW1ZAXND "},
-           // Weak vowels inside longer words: -ment, -ital, -ele- after an initial E.
+           // Weak vowels: the E of -ment, the A of a final -al, the second E of tele-.
            Case{"government", " GAH1VERNMAXNT "},
            Case{"hospital", " /HAASPIHTAXL "},
            Case{"television", " TEHLAXVIHZHAXN "},

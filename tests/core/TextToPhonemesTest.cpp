@@ -230,7 +230,7 @@ TEST(SpeechRules, KnownWords) {
            Case{"drunk", " DRAH1NXK "},
            Case{"jungle", " JAH1NXGAXL "},
            Case{"punish", " PAH1NIHSH "},
-           // OW after a voiced consonant and R before N is the diphthong of "down"; after TH it is long.
+           // OW after one initial consonant and R is the diphthong of "down"; after TH it is long.
            Case{"brown", " BRAW1N "},
            Case{"thrown", " THROW1N "},
            // -udden has one D and a weak vowel.
@@ -247,7 +247,7 @@ TEST(SpeechRules, KnownWords) {
            Case{"stopped", " STAAPT "},
            Case{"added", " AE1DIHD "},
            Case{"kidding", " KIH1DIHNX "},
-           // Initial lo- before S and a vowel is L UW (lose, losing).
+           // Initial lo- before S and E, I or Y is L UW (lose, losing).
            Case{"losing", " LUW1ZIHNX "},
            Case{"agree", " AXGRIY1 "},
            Case{"don", " DAA1N "},

@@ -230,6 +230,9 @@ TEST(SpeechRules, KnownWords) {
            Case{"drunk", " DRAH1NXK "},
            Case{"jungle", " JAH1NXGAXL "},
            Case{"punish", " PAH1NIHSH "},
+           // Egypt and Egyptology keep the long E; Egyptian moves the stress and weakens it.
+           Case{"egypt", " IY1JIHPT "},
+           Case{"egyptian", " IHJIH1PSHAXN "},
            // OW after one initial consonant and R is the diphthong of "down"; after TH it is long.
            Case{"brown", " BRAW1N "},
            Case{"thrown", " THROW1N "},

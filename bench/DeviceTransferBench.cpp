@@ -11,8 +11,9 @@
 
 #include <random>
 
-#include "src/ZT3/DeviceLink.h"
-#include "src/ZT3/WavetableTransfer.h"
+#include "core/device/DeviceLink.h"
+#include "core/device/WavetableTransfer.h"
+#include "ports/midi/RtMidiTransport.h"
 #include "tests/tools/SimProcess.h"
 
 namespace {
@@ -31,7 +32,8 @@ void BM_FullUserSlotSendAndReceive(benchmark::State& state) {
     return;
   }
   TransferSink quiet;
-  DeviceLink link;
+  RtMidiTransport midi;
+  DeviceLink link{midi};
   link.setSink(&quiet);
   link.setWaitPolicy(std::chrono::milliseconds(state.range(0)), std::chrono::microseconds(state.range(1)));
   link.poll(true);

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "dsp/Interpolation.h"
+#include "core/dsp/Interpolation.h"
 
 namespace {
 

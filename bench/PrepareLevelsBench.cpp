@@ -11,9 +11,9 @@
 #include <numbers>
 #include <random>
 
-#include "dsp/WaveLevels.h"
-#include "dsp/WavetableOperations.h"
-#include "model/Wavetable.h"
+#include "core/dsp/WaveLevels.h"
+#include "core/dsp/WavetableOperations.h"
+#include "core/model/Wavetable.h"
 
 namespace {
 

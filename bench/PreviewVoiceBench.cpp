@@ -8,10 +8,10 @@
 #include <numbers>
 #include <vector>
 
-#include "audio/PreviewEngine.h"
-#include "dsp/WavetableOperations.h"
-#include "model/Sample.h"
-#include "model/Wavetable.h"
+#include "core/dsp/WavetableOperations.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
+#include "core/voice/PreviewEngine.h"
 
 namespace {
 
@@ -59,7 +59,9 @@ void renderVoice(benchmark::State& state, std::unique_ptr<Sample> sample, std::u
   controls.loop = true;
   controls.startMarker = 0;
   controls.endMarker = 10 * 44100;
-  PreviewEngine engine(sample, table, controls);
+  PreviewEngine engine(controls);
+  engine.setSample(std::move(sample));
+  engine.setWavetable(std::move(table));
   std::vector<std::int16_t> buffer(2 * kBufferFrames);
   engine.play(source, note);
   for (int i = 0; i < 8; ++i) engine.render(buffer.data(), 2 * kBufferFrames);

@@ -12,11 +12,11 @@
 #include <numbers>
 #include <random>
 
-#include "dsp/S2WRegistry.h"
-#include "dsp/S2WTrace.h"
-#include "dsp/SampleShaping.h"
-#include "model/Sample.h"
-#include "model/Wavetable.h"
+#include "core/dsp/S2WRegistry.h"
+#include "core/dsp/S2WTrace.h"
+#include "core/dsp/SampleShaping.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
 
 namespace {
 

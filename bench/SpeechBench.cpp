@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "model/Wavetable.h"
-#include "speech/SpeechEngine.h"
-#include "speech/SpeechPayload.h"
+#include "core/model/Wavetable.h"
+#include "core/speech/SpeechEngine.h"
+#include "core/speech/SpeechPayload.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <numbers>
 #include <vector>
 
-#include "src/controls/core/ColumnEnvelope.h"
-#include "src/controls/core/MinMaxPyramid.h"
-#include "src/controls/core/WaveDisplayModel.h"
-#include "src/controls/core/WaveDisplayScene.h"
+#include "core/view/ColumnEnvelope.h"
+#include "core/view/MinMaxPyramid.h"
+#include "core/view/WaveDisplayModel.h"
+#include "core/view/WaveDisplayScene.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "model/Wavetable.h"
+#include "core/model/Wavetable.h"
 
 namespace {
 

@@ -19,11 +19,11 @@ function(zt3_generated_tables generator source output comment)
 endfunction()
 
 set(ZT3_DSP_TABLES_CPP ${CMAKE_BINARY_DIR}/generated/dsp/DspTables.cpp)
-zt3_generated_tables(zt3-generate-dsp-tables dsp/generator/GenerateDspTables.cpp ${ZT3_DSP_TABLES_CPP}
+zt3_generated_tables(zt3-generate-dsp-tables core/dsp/generator/GenerateDspTables.cpp ${ZT3_DSP_TABLES_CPP}
                      "Generating the interpolation kernels and the Hann table")
 # The speech renderer's noise tables, excitation pulse and impulse rates.
 set(ZT3_SPEECH_TABLES_CPP ${CMAKE_BINARY_DIR}/generated/speech/SpeechTables.cpp)
-zt3_generated_tables(zt3-generate-speech-tables speech/generator/GenerateSpeechTables.cpp ${ZT3_SPEECH_TABLES_CPP}
+zt3_generated_tables(zt3-generate-speech-tables core/speech/generator/GenerateSpeechTables.cpp ${ZT3_SPEECH_TABLES_CPP}
                      "Generating the speech noise tables and excitation pulse")
 
 add_library(zt3tables OBJECT ${ZT3_DSP_TABLES_CPP} ${ZT3_SPEECH_TABLES_CPP})

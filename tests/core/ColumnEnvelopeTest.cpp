@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "src/controls/core/ColumnEnvelope.h"
-#include "src/controls/core/MinMaxPyramid.h"
+#include "core/view/ColumnEnvelope.h"
+#include "core/view/MinMaxPyramid.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The context symbols of the letter-to-sound rules, each tried on a few words.
 #include <gtest/gtest.h>
 
-#include "speech/ContextMatch.h"
+#include "core/speech/ContextMatch.h"
 
 namespace {
 

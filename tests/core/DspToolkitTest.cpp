@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "dsp/DspTables.h"
-#include "dsp/Interpolation.h"
-#include "dsp/SampleShaping.h"
-#include "dsp/FourierTransform.h"
-#include "dsp/WaveLevels.h"
+#include "core/dsp/DspTables.h"
+#include "core/dsp/FourierTransform.h"
+#include "core/dsp/Interpolation.h"
+#include "core/dsp/SampleShaping.h"
+#include "core/dsp/WaveLevels.h"
 
 // Products and sums are rounded one by one, never fused, so that every
 // build and every vector width gives the same results.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "audio/PreviewEngine.h"
-#include "src/EditRouting.h"
+#include "core/shell/EditRouting.h"
+#include "core/voice/PreviewEngine.h"
 
 namespace {
 

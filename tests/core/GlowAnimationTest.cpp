@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "audio/PreviewEngine.h"
-#include "src/GlowAnimation.h"
+#include "core/shell/GlowAnimation.h"
+#include "core/voice/PreviewEngine.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "src/controls/core/KeyboardGeometry.h"
-#include "src/controls/core/KeyboardModel.h"
+#include "core/view/KeyboardGeometry.h"
+#include "core/view/KeyboardModel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/controls/core/KnobModel.h"
+#include "core/view/KnobModel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/controls/core/KnobUnits.h"
+#include "core/view/KnobUnits.h"
 
 namespace {
 

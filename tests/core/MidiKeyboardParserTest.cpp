@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "src/MidiKeyboardParser.h"
+#include "core/shell/MidiKeyboardParser.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/Preferences.h"
+#include "core/shell/Preferences.h"
 #include "tests/core/TempDir.h"
 
 namespace {
@@ -24,7 +24,8 @@ TEST(Preferences, PairReader) {
     std::string text;
     std::string audioOut, keyboard;
   } cases[] = {
-      {"as written", "; c\r\n\r\n[Global]\r\nAudioOut = \"Speakers\"\r\nKeyboard = \"Port 1\"\r\n", "Speakers", "Port 1"},
+      {"as written", "; c\r\n\r\n[Global]\r\nAudioOut = \"Speakers\"\r\nKeyboard = \"Port 1\"\r\n", "Speakers",
+       "Port 1"},
       {"no blanks and no =", "AudioOut\"system\"\n", "system", "None"},
       {"missing closing quote, line break follows", "Keyboard = \"Keys\n", "None", "Keys"},
       {"missing closing quote at the very end", "Keyboard = \"Keys", "None", "None"},

@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "audio/PreviewEngine.h"
-#include "audio/SamplePlayer.h"
-#include "audio/SineOscillator.h"
-#include "model/Sample.h"
+#include "core/model/Sample.h"
+#include "core/voice/PreviewEngine.h"
+#include "core/voice/SamplePlayer.h"
+#include "core/voice/SineOscillator.h"
 #include "tests/core/PreviewSignals.h"
 
 namespace {
@@ -16,10 +16,16 @@ namespace {
 // An engine with nothing loaded but the sine, rendering in buffers of
 // `frames` frames.
 struct EngineFixture {
-  std::unique_ptr<Sample> sample;
-  std::unique_ptr<Wavetable> table;
+  std::shared_ptr<Sample> sample;
+  std::shared_ptr<Wavetable> table;
   PreviewControls controls;
-  PreviewEngine engine{sample, table, controls};
+  PreviewEngine engine{controls};
+
+  // Hands the engine the fixture's current objects, as the document does.
+  void publish() {
+    engine.setSample(sample);
+    engine.setWavetable(table);
+  }
 
   std::vector<std::int16_t> buffer(int frames) {
     std::vector<std::int16_t> stereo(static_cast<std::size_t>(2 * frames));
@@ -126,10 +132,12 @@ TEST(PreviewEngine, MissingSourcesLeaveTheEngineSilent) {
   // A wavetable that vanishes while playing ends the sound at the next buffer.
   EngineFixture f;
   f.table = sineWavetable(1, 256);
+  f.publish();
   f.engine.play(PREVIEW_WAVETABLE, 60);
   f.buffer(4096);
   EXPECT_EQ(f.engine.state(), PREVIEW_WAVETABLE);
   f.table.reset();
+  f.publish();
   EXPECT_EQ(peakOf(f.buffer(256)), 0);
   EXPECT_EQ(f.engine.state(), ENGINE_STOPPED);
 }
@@ -144,6 +152,7 @@ TEST(PreviewEngine, NothingStartsAfterStopAndWaitReturned) {
   for (const auto& c : cases) {
     EngineFixture f;
     f.table = sineWavetable(4, 256);
+    f.publish();
     if (c.playingBefore) {
       f.engine.play(c.playingBefore, 69);
       for (int i = 0; i < 4; ++i) f.buffer(512);
@@ -151,6 +160,7 @@ TEST(PreviewEngine, NothingStartsAfterStopAndWaitReturned) {
     f.engine.play(PREVIEW_WAVETABLE, 60);
     ASSERT_TRUE(f.engine.stopAndWait([&] { f.buffer(256); })) << c.what;
     f.table = sineWavetable(2, 128);  // what the GUI may do now
+    f.publish();
     for (int i = 0; i < 8; ++i) EXPECT_EQ(peakOf(f.buffer(512)), 0) << c.what;
     EXPECT_EQ(f.engine.state(), ENGINE_IDLE) << c.what;
   }
@@ -163,6 +173,7 @@ TEST(PreviewEngine, StopAndWaitRacingTheAudioThreadNeverLetsAStartThrough) {
   // holds it stopped (and under AddressSanitizer as a read of a freed table).
   EngineFixture f;
   f.table = sineWavetable(2, 64);
+  f.publish();
   std::atomic<bool> quit{false}, heldStopped{false};
   std::atomic<int> slipped{0};
   std::thread audio([&] {
@@ -179,6 +190,7 @@ TEST(PreviewEngine, StopAndWaitRacingTheAudioThreadNeverLetsAStartThrough) {
     ASSERT_TRUE(f.engine.stopAndWait());
     heldStopped = true;
     f.table = sineWavetable(2, 64);
+    f.publish();
     // The GUI's work on the table takes a while; a start that slipped
     // through shows meanwhile.
     std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -267,6 +279,7 @@ TEST(SamplePlayer, FloatSamplesPlayAsTheirSixteenBitValues) {
 TEST(PreviewEngine, SampleEndsWhenItsRegionHasPlayedAndFollowsTheSelection) {
   EngineFixture f;
   f.sample = rampSample();
+  f.publish();
   f.controls.startMarker = 100;
   f.controls.endMarker = 600;
   f.engine.play(PREVIEW_SAMPLE, 60);

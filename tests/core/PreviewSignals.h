@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // Test signals for the preview voice: sine wavetables and measurements of
 // rendered sound.
 #include <algorithm>
@@ -9,8 +10,8 @@
 #include <numbers>
 #include <vector>
 
-#include "dsp/WavetableOperations.h"
-#include "model/Wavetable.h"
+#include "core/dsp/WavetableOperations.h"
+#include "core/model/Wavetable.h"
 
 // A full-wave table, levels prepared, whose wave b is a sine of harmonic
 // harmonic(b) at the given amplitude.
@@ -79,4 +80,10 @@ inline int largestStep(const std::vector<std::int16_t>& s) {
   int step = 0;
   for (std::size_t i = 1; i < s.size(); ++i) step = std::max(step, std::abs(s[i] - s[i - 1]));
   return step;
+}
+
+// A snapshot for the voice of an object the test keeps owning.
+template <class T>
+std::shared_ptr<const T> borrowed(const std::unique_ptr<T>& object) {
+  return std::shared_ptr<const T>(object.get(), [](const T*) {});
 }

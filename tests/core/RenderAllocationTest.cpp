@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "audio/PreviewEngine.h"
-#include "audio/SpeechWaveSource.h"
-#include "model/Sample.h"
+#include "core/model/Sample.h"
+#include "core/speech/SpeechWaveSource.h"
+#include "core/voice/PreviewEngine.h"
 #include "tests/core/PreviewSignals.h"
 
 namespace {
@@ -80,7 +80,9 @@ TEST(PreviewEngine, RenderAllocatesNothing) {
   controls.loop = true;
   controls.startMarker = 10;
   controls.endMarker = 30000;
-  PreviewEngine engine(sample, table, controls);
+  PreviewEngine engine(controls);
+  engine.setSample(borrowed(sample));
+  engine.setWavetable(borrowed(table));
   SpeechDouble speechSource;
   engine.setSpeechSource(&speechSource);
   std::vector<std::int16_t> buffer(2 * 1024);
@@ -103,8 +105,9 @@ TEST(PreviewEngine, RenderAllocatesNothing) {
       }
     }
   }
-  // The speech seam renders pages on the audio thread too.
-  table.swap(speech);
+  // The speech seam renders pages on the audio thread too; taking the new
+  // snapshot allocates nothing either.
+  engine.setWavetable(borrowed(speech));
   engine.play(PREVIEW_WAVETABLE, 60);
   renderBuffers(12);
   started += engine.state() == PREVIEW_WAVETABLE;

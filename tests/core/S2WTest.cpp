@@ -11,10 +11,10 @@
 #include <sstream>
 #include <vector>
 
-#include "dsp/S2WRegistry.h"
-#include "dsp/S2WTrace.h"
-#include "model/Sample.h"
-#include "model/Wavetable.h"
+#include "core/dsp/S2WRegistry.h"
+#include "core/dsp/S2WTrace.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
 #include "tests/core/TempDir.h"
 
 namespace {

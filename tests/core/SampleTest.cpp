@@ -4,8 +4,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "model/FileMessages.h"
-#include "model/Sample.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Sample.h"
 #include "tests/core/TempDir.h"
 
 namespace {

@@ -4,11 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "audio/PreviewEngine.h"
-#include "audio/WaveOscillator.h"
-#include "model/Sample.h"
-#include "model/Wavetable.h"
-#include "speech/SpeechEngine.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
+#include "core/speech/SpeechEngine.h"
+#include "core/voice/PreviewEngine.h"
+#include "core/voice/WaveOscillator.h"
+#include "tests/core/PreviewSignals.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ TEST(SpeechPreview, PreviewEnginePlaysASpeechTable) {
   table->header.waveCount = static_cast<std::uint16_t>(speechEngine.waveCount());
   table->header.waveLength = 256;
   ASSERT_EQ(table->reserve(), 0);
-  std::unique_ptr<Sample> noSample;
   PreviewControls controls;
-  PreviewEngine engine(noSample, table, controls);
+  PreviewEngine engine(controls);
+  engine.setWavetable(borrowed(table));
   engine.setSpeechSource(&speechEngine);
   engine.play(PREVIEW_WAVETABLE, 60);
   std::vector<std::int16_t> buffer(2048);

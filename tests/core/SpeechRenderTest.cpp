@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "model/Wavetable.h"
-#include "speech/FrameRenderer.h"
-#include "speech/SpeechEngine.h"
-#include "speech/SpeechPayload.h"
-#include "speech/SpeechTables.h"
-#include "speech/TextToPhonemes.h"
+#include "core/model/Wavetable.h"
+#include "core/speech/FrameRenderer.h"
+#include "core/speech/SpeechEngine.h"
+#include "core/speech/SpeechPayload.h"
+#include "core/speech/SpeechTables.h"
+#include "core/speech/TextToPhonemes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "speech/SpeechTables.h"
+#include "core/speech/SpeechTables.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "speech/PhonemeInventory.h"
-#include "speech/SpeechEngine.h"
-#include "speech/SyllableTiming.h"
+#include "core/speech/PhonemeInventory.h"
+#include "core/speech/SpeechEngine.h"
+#include "core/speech/SyllableTiming.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "src/ZT3/Base64.h"
-#include "src/ZT3/DeviceReplies.h"
-#include "src/ZT3/FirmwareFile.h"
-#include "src/ZT3/SlotLabel.h"
-#include "src/ZT3/SysexMessage.h"
+#include "core/device/Base64.h"
+#include "core/device/DeviceReplies.h"
+#include "core/device/FirmwareFile.h"
+#include "core/device/SlotLabel.h"
+#include "core/device/SysexMessage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "model/Wavetable.h"
+#include "core/model/Wavetable.h"
 
 // An empty (all-zero) table of the given shape, filled to its data size.
 inline std::unique_ptr<Wavetable> makeTable(int count, int n, std::uint8_t flags = 0) {

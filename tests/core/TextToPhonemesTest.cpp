@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "speech/SpeechRules.h"
-#include "speech/TextToPhonemes.h"
+#include "core/speech/SpeechRules.h"
+#include "core/speech/TextToPhonemes.h"
 
 namespace {
 

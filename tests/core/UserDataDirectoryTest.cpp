@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "src/UserDataDirectory.h"
+#include "core/shell/UserDataDirectory.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "src/controls/core/WaveDisplayModel.h"
+#include "core/view/WaveDisplayModel.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "src/controls/core/WaveDisplayScene.h"
+#include "core/view/WaveDisplayScene.h"
 
 namespace {
 

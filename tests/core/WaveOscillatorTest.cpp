@@ -6,13 +6,13 @@
 #include <numbers>
 #include <vector>
 
-#include "audio/PreviewEngine.h"
-#include "audio/SpeechWaveSource.h"
-#include "audio/WaveOscillator.h"
-#include "audio/WavePageCache.h"
-#include "dsp/DspTables.h"
-#include "dsp/WaveLevels.h"
-#include "model/Sample.h"
+#include "core/dsp/DspTables.h"
+#include "core/dsp/WaveLevels.h"
+#include "core/model/Sample.h"
+#include "core/speech/SpeechWaveSource.h"
+#include "core/voice/PreviewEngine.h"
+#include "core/voice/WaveOscillator.h"
+#include "core/voice/WavePageCache.h"
 #include "tests/core/PreviewSignals.h"
 
 namespace {
@@ -105,10 +105,10 @@ TEST(WaveOscillator, QualityChoosesTheKernel) {
 // Renders `frames` mono frames of the wavetable voice through a fresh engine.
 std::vector<std::int16_t> renderVoice(const std::unique_ptr<Wavetable>& table, int note, int frames,
                                       const std::function<void(PreviewControls&)>& set = {}) {
-  const std::unique_ptr<Sample> noSample;
   PreviewControls controls;
   if (set) set(controls);
-  PreviewEngine engine(noSample, table, controls);
+  PreviewEngine engine(controls);
+  engine.setWavetable(borrowed(table));
   engine.play(PREVIEW_WAVETABLE, note);
   std::vector<std::int16_t> mono;
   std::vector<std::int16_t> buffer(2 * 1024);
@@ -158,8 +158,8 @@ TEST(WaveOscillator, PositionOneWrapsToZero) {
 TEST(WaveOscillator, TravelZeroKeepsTheWaveAndTravelMovesIt) {
   const auto table = sineWavetable(8, 256);
   PreviewControls controls;
-  const std::unique_ptr<Sample> noSample;
-  PreviewEngine engine(noSample, table, controls);
+  PreviewEngine engine(controls);
+  engine.setWavetable(borrowed(table));
   controls.position = 0.5f;
   engine.play(PREVIEW_WAVETABLE, 60);
   std::vector<std::int16_t> buffer(2 * 256);

@@ -6,10 +6,10 @@
 #include <functional>
 #include <vector>
 
-#include "dsp/WavetableOperations.h"
-#include "model/Wavetable.h"
-#include "src/controls/core/WaveDisplayModel.h"
-#include "src/controls/core/WavetableEditor.h"
+#include "core/dsp/WavetableOperations.h"
+#include "core/model/Wavetable.h"
+#include "core/view/WaveDisplayModel.h"
+#include "core/view/WavetableEditor.h"
 #include "tests/core/TableFixtures.h"
 
 namespace {
@@ -41,8 +41,10 @@ struct EditorFixture {
     tagBlocks(*table);
     display.setOptions(WaveDisplayModel::kOptionPressSelects | WaveDisplayModel::kOptionDragSelects);
     display.resize(kWidth, 200);
+    editor.onEdited = [this](bool voiceHears) { edits.push_back(voiceHears); };
     editor.show(table.get());
   }
+  bool edited() const { return !edits.empty(); }
   // A press and release without motion at pixel x.
   void click(int x) {
     display.press(x, kBelowHandles, kNone);
@@ -67,6 +69,7 @@ struct EditorFixture {
   std::unique_ptr<Wavetable> table;
   WaveDisplayModel display;
   WavetableEditor editor{display};
+  std::vector<bool> edits;  // what onEdited reported, in order
 };
 
 TEST(WavetableEditor, ConfiguresTheDisplayAndShowsTheWholeTable) {
@@ -82,14 +85,15 @@ TEST(WavetableEditor, ConfiguresTheDisplayAndShowsTheWholeTable) {
   display.resize(kWidth, 200);
   auto table = makeTable(kWaves, kLength);
   table->header.sections = 4;
-  editor.setModified(true);
+  int edits = 0;
+  editor.onEdited = [&](bool) { ++edits; };
   editor.show(table.get());
   EXPECT_EQ(display.sampleCount(), static_cast<std::uint64_t>(kWaves * kLength));
   EXPECT_EQ(display.samples(), table->expanded());
   EXPECT_EQ(display.snapUnit(), kLength);
   EXPECT_EQ(display.stripeWidth(), kLength);
   EXPECT_FLOAT_EQ(display.zoom(), kWaves * kLength / static_cast<float>(kWidth));
-  EXPECT_FALSE(editor.modified());
+  EXPECT_EQ(edits, 0) << "showing a table changes nothing in it";
   EXPECT_EQ(display.marker(3).flags, 0x21u) << "section starts are thin lines";
   EXPECT_EQ(display.marker(4).position, 256.0f);
   EXPECT_EQ(display.marker(7).flags, 0u);
@@ -157,7 +161,7 @@ TEST(WavetableEditor, OperationsCoverTheSelectionOrTheWholeTable) {
     EditorFixture f;
     c.select(f);
     ASSERT_TRUE(f.editor.apply(WaveOperation::NORMALIZE_WAVES)) << c.what;
-    EXPECT_TRUE(f.editor.modified());
+    EXPECT_TRUE(f.edited());
     auto expected = makeTable(kWaves, kLength);
     tagBlocks(*expected);
     normalize(*expected, true, c.covered.first, c.covered.first + c.covered.count);
@@ -191,6 +195,8 @@ TEST(WavetableEditor, SpeechPayloadIsNotEditedAsWaves) {
   std::memcpy(speech->data(), "HELLO", 6);
   speech->length = 6;
   const std::vector<std::uint8_t> before(speech->data(), speech->data() + kSpeechDataSize);
+  int edits = 0;
+  editor.onEdited = [&](bool) { ++edits; };
   editor.show(speech.get());
   for (WaveOperation op : {WaveOperation::NORMALIZE_TABLE, WaveOperation::SMOOTH, WaveOperation::BITCRUSH}) {
     EXPECT_FALSE(editor.apply(op, 4));
@@ -198,7 +204,7 @@ TEST(WavetableEditor, SpeechPayloadIsNotEditedAsWaves) {
   EXPECT_EQ(editor.cut(), kClipboardOk);
   EXPECT_EQ(editor.clipboard().length, 0);
   EXPECT_EQ(std::vector<std::uint8_t>(speech->data(), speech->data() + kSpeechDataSize), before);
-  EXPECT_FALSE(editor.modified());
+  EXPECT_EQ(edits, 0);
 }
 
 TEST(WavetableEditor, StepsBecomeSectionsAndSectionLines) {
@@ -216,7 +222,7 @@ TEST(WavetableEditor, StepsBecomeSectionsAndSectionLines) {
     EditorFixture f(c.waves);
     f.editor.setSteps(c.steps);
     EXPECT_EQ(f.table->header.sections, c.sections) << c.steps;
-    EXPECT_TRUE(f.editor.modified());
+    EXPECT_EQ(f.edits, std::vector<bool>{false}) << "the voice does not read the sections";
     const std::vector<int> lines = f.visibleStepMarkers();
     EXPECT_EQ(static_cast<int>(lines.size()), c.sections);
     if (!c.lines.empty()) EXPECT_EQ(lines, c.lines);
@@ -256,7 +262,7 @@ TEST(WavetableEditor, CutWithNothingSelectedRemovesTheWaveUnderTheCursor) {
   EXPECT_EQ(f.editor.clipboard().blockCount(), 1);
   EXPECT_EQ(f.editor.clipboard().samples[0], tag(4));
   EXPECT_EQ(f.display.sampleCount(), static_cast<std::uint64_t>((kWaves - 1) * kLength));
-  EXPECT_TRUE(f.editor.modified());
+  EXPECT_TRUE(f.edited());
   // Markers behind the cut move with their waves; the capacity mark stays
   // where a slot ends and the sections spread over the waves that are left.
   EXPECT_EQ(f.display.getMarkerPosition(WavetableEditor::kPlaybackMarker), 9.0f * kLength);
@@ -312,7 +318,7 @@ TEST(WavetableEditor, PasteAtTheEndAppendsAndSelectsThePastedWaves) {
   ASSERT_EQ(f.editor.copy(), kClipboardOk);
   f.click(kWidth);  // the very end of the table
   ASSERT_EQ(f.display.getMarkerPosition(0), static_cast<float>(kWaves * kLength));
-  f.editor.setModified(false);
+  f.edits.clear();
   ASSERT_EQ(f.editor.paste(), kClipboardOk);
 
   std::vector<int> expected;
@@ -320,7 +326,7 @@ TEST(WavetableEditor, PasteAtTheEndAppendsAndSelectsThePastedWaves) {
   expected.push_back(tag(2));
   expected.push_back(tag(3));
   EXPECT_EQ(blockValues(*f.table), expected);
-  EXPECT_TRUE(f.editor.modified());
+  EXPECT_TRUE(f.edited());
   EXPECT_EQ(f.display.sampleCount(), static_cast<std::uint64_t>((kWaves + 2) * kLength));
   EXPECT_EQ(f.display.samples(), f.table->expanded());
   EXPECT_TRUE(f.display.isRangeVisible(0));
@@ -365,12 +371,12 @@ TEST(WavetableEditor, RefusedPastesChangeNothing) {
     EditorFixture f(c.waves, c.length);
     // Hand the source's clipboard over: the editor keeps one for every table it shows.
     source.editor.show(f.table.get());
-    source.editor.setModified(false);
+    source.edits.clear();
     const std::vector<int> before = blockValues(*f.table);
     EXPECT_EQ(source.editor.paste(), c.code) << c.what;
     EXPECT_NE(editErrorMessage(c.code), nullptr);
     EXPECT_EQ(blockValues(*f.table), before) << c.what;
-    EXPECT_FALSE(source.editor.modified()) << c.what;
+    EXPECT_FALSE(source.edited()) << c.what;
   }
 }
 

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "dsp/WaveClipboard.h"
-#include "dsp/WaveLevels.h"
-#include "dsp/WavetableOperations.h"
-#include "model/Wavetable.h"
+#include "core/dsp/WaveClipboard.h"
+#include "core/dsp/WaveLevels.h"
+#include "core/dsp/WavetableOperations.h"
+#include "core/model/Wavetable.h"
 #include "tests/core/TableFixtures.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <numeric>
 #include <string>
 
-#include "model/Wavetable.h"
+#include "core/model/Crc32.h"
+#include "core/model/Wavetable.h"
 #include "tests/core/TableFixtures.h"
-#include "src/ZT3/Crc32.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ TEST(Wavetable, Plausibility) {
     std::uint8_t firstNameByte;
     bool valid;
   } cases[] = {
-      {8, 32, 'A', true},    {4096, 1024, 'A', true}, {7, 32, 'A', false},  {4097, 32, 'A', false},
-      {8, 31, 'A', false},   {8, 1025, 'A', false},   {64, 256, 0xFF, false}, {64, 256, 0, true},
+      {8, 32, 'A', true},  {4096, 1024, 'A', true}, {7, 32, 'A', false},    {4097, 32, 'A', false},
+      {8, 31, 'A', false}, {8, 1025, 'A', false},   {64, 256, 0xFF, false}, {64, 256, 0, true},
   };
   for (const auto& c : cases) {
     Wavetable t;

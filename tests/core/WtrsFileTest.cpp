@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "model/FileMessages.h"
-#include "model/SampleConversion.h"
-#include "model/Wavetable.h"
+#include "core/model/FileMessages.h"
+#include "core/model/SampleConversion.h"
+#include "core/model/Wavetable.h"
 #include "tests/core/TempDir.h"
 
 namespace {
@@ -56,9 +56,15 @@ TEST(WtrsFile, HeaderPlausibility) {
     std::size_t fileSize;
     int code;
   } cases[] = {
-      {8, 32, 88, 89, kWtrsOk},          {7, 32, 88, 2000, kWtrsBadFormat},  {4097, 32, 88, 2000, kWtrsBadFormat},
-      {8, 31, 88, 2000, kWtrsBadFormat}, {8, 1025, 88, 2000, kWtrsBadFormat}, {8, 32, 87, 2000, kWtrsBadFormat},
-      {8, 32, 2000, 2000, kWtrsBadFormat}, {4096, 1024, 88, 89, kWtrsOk},     {8, 32, 88, 40, kWtrsBadFormat},
+      {8, 32, 88, 89, kWtrsOk},
+      {7, 32, 88, 2000, kWtrsBadFormat},
+      {4097, 32, 88, 2000, kWtrsBadFormat},
+      {8, 31, 88, 2000, kWtrsBadFormat},
+      {8, 1025, 88, 2000, kWtrsBadFormat},
+      {8, 32, 87, 2000, kWtrsBadFormat},
+      {8, 32, 2000, 2000, kWtrsBadFormat},
+      {4096, 1024, 88, 89, kWtrsOk},
+      {8, 32, 88, 40, kWtrsBadFormat},
   };
   for (const auto& c : cases) {
     auto bytes = wtrsHeader(c.count, c.length, 0x7000, 0, c.offset).bytes;
@@ -186,7 +192,8 @@ TEST(WtrsFile, RoundTripsEveryKindOfTable) {
     EXPECT_EQ(back->length, static_cast<unsigned>(back->dataSize())) << c.what;
     // Give the read table its rotation back (full waves), then compare the natural waves.
     if (back->symmetry() == 0)
-      for (int i = 0; i < 9; ++i) std::rotate(back->block(i) + c.n, back->block(i) + 2 * c.n - 4, back->block(i) + 2 * c.n);
+      for (int i = 0; i < 9; ++i)
+        std::rotate(back->block(i) + c.n, back->block(i) + 2 * c.n - 4, back->block(i) + 2 * c.n);
     t->rebuildExpanded();
     back->rebuildExpanded();
     ASSERT_EQ(back->expandedLength(), t->expandedLength()) << c.what;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include "src/ZT3/Base64.h"
-#include "src/ZT3/DeviceReplies.h"
-#include "src/ZT3/FirmwareFile.h"
-#include "src/ZT3/SysexMessage.h"
+#include "core/device/Base64.h"
+#include "core/device/DeviceReplies.h"
+#include "core/device/FirmwareFile.h"
+#include "core/device/SysexMessage.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

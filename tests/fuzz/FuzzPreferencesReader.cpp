@@ -1,7 +1,7 @@
 // Hostile preferences files: the pair reader and what the store keeps.
 #include <filesystem>
 
-#include "src/Preferences.h"
+#include "core/shell/Preferences.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 std::vector<std::vector<std::uint8_t>> fuzzSeeds() {
-  const std::string text = "; Wave editor preferences\r\n;x\r\n\r\n[Global]\r\nAudioOut = \"system\"\r\nKeyboard = \"None\"\r\n";
+  const std::string text =
+      "; Wave editor preferences\r\n;x\r\n\r\n[Global]\r\nAudioOut = \"system\"\r\nKeyboard = \"None\"\r\n";
   return {std::vector<std::uint8_t>(text.begin(), text.end())};
 }

@@ -1,8 +1,8 @@
 // Hostile WAV files: the reader, the channel operations and writing back.
 #include <cstring>
 
-#include "model/FileMessages.h"
-#include "model/Sample.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Sample.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,6 +55,5 @@ std::vector<std::uint8_t> wav(int tag, int channels, int bits, bool listFirst) {
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> fuzzSeeds() {
-  return {wav(1, 1, 8, false), wav(1, 2, 16, true), wav(1, 1, 24, false), wav(1, 3, 32, false),
-          wav(3, 2, 32, true)};
+  return {wav(1, 1, 8, false), wav(1, 2, 16, true), wav(1, 1, 24, false), wav(1, 3, 32, false), wav(3, 2, 32, true)};
 }

@@ -2,8 +2,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "model/FileMessages.h"
-#include "model/Wavetable.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Wavetable.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

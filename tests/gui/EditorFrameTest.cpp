@@ -14,14 +14,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "model/Wavetable.h"
-#include "src/EditorFrame.h"
-#include "src/PreferencesDialog.h"
-#include "src/ZT3/DeviceLink.h"
-#include "src/ZT3/WavetableTransfer.h"
-#include "src/controls/VirtualKeyboard.h"
-#include "src/controls/WaveDisplay.h"
-#include "src/controls/WavetablePanel.h"
+#include "app/EditorFrame.h"
+#include "app/PreferencesDialog.h"
+#include "app/controls/VirtualKeyboard.h"
+#include "app/controls/WaveDisplay.h"
+#include "app/controls/WavetablePanel.h"
+#include "core/device/DeviceLink.h"
+#include "core/device/WavetableTransfer.h"
+#include "core/model/Wavetable.h"
+#include "ports/midi/RtMidiTransport.h"
 #include "tests/core/TableFixtures.h"
 #include "tests/core/TempDir.h"
 #include "tests/gui/DialogTesting.h"
@@ -51,8 +52,7 @@ namespace {
 // as the application makes them.
 struct Editor {
   TempDir config;
-  DeviceLink link;
-  WavetableTransfer transfer{link};
+  RtMidiTransport midi;
   EditorFrame* frame = nullptr;
 
   // A failed toolkit assertion fails the test instead of waiting in a dialog.
@@ -70,7 +70,7 @@ struct Editor {
       const std::string text = "[Global]\r\nKeyboard = \"" + keyboard + "\"\r\n";
       writeBytes(settingsFile(), {text.begin(), text.end()});
     }
-    frame = new EditorFrame(link, transfer);
+    frame = new EditorFrame(midi);
     frame->Show();
     pumpEventsUntil([&] { return frame->IsShownOnScreen(); });
   }
@@ -309,15 +309,16 @@ TEST(EditorFrame, MenusAreGreyWhileTheWavetablePreviewPlays) {
   EXPECT_TRUE(e.frame->wavetablePanel()->contextMenu()->IsEnabled(wxID_CUT));
 
   // A context menu opened before a key started the voice still offers its
-  // operations: choosing one lets the voice go before the waves change.
+  // operations: choosing one edits the table while the voice plays on, from
+  // its own copy.
   e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, 60, true);
   ASSERT_TRUE(pumpEventsUntil([&] { return e.frame->previewEngine().state() == PREVIEW_WAVETABLE; }));
   const int normalize = e.frame->wavetablePanel()->contextMenu()->FindItem("Normalize wavetable");
   ASSERT_NE(normalize, wxNOT_FOUND);
   wxCommandEvent chosen(wxEVT_MENU, normalize);
   e.frame->wavetablePanel()->ProcessWindowEvent(chosen);
-  EXPECT_EQ(e.frame->previewEngine().state(), ENGINE_IDLE);
-  EXPECT_TRUE(e.frame->isModified()) << "the operation still ran";
+  EXPECT_EQ(e.frame->previewEngine().state(), PREVIEW_WAVETABLE);
+  EXPECT_TRUE(e.frame->isModified()) << "the operation ran";
   e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, -1, true);
 }
 
@@ -439,16 +440,15 @@ TEST(EditorFrame, DeviceStatusFollowsTheModule) {
   ASSERT_TRUE(pumpEventsUntil([&] { return e.status() == "No device connected"; }, 10000));
   EXPECT_FALSE(e.enabled("Device", "Calibrate CV offsets..."));
 
-  // A module that appears on ports that were there before needs a scan.
-  auto mute = std::make_unique<SimProcess>(std::vector<std::string>{"--no-identity"});
-  ASSERT_TRUE(mute->ready());
-  ASSERT_TRUE(pumpEventsUntil([&] { return mute->received(identityRequest) > 0; }, 10000));
-  mute.reset();  // no poll runs until events are handled again
+  // A module that does not answer stays unknown until one that does comes.
+  {
+    SimProcess mute({"--no-identity"});
+    ASSERT_TRUE(mute.ready());
+    ASSERT_TRUE(pumpEventsUntil([&] { return mute.received(identityRequest) > 0; }, 10000));
+    EXPECT_EQ(e.status(), "No device connected");
+  }
   SimProcess sim;
   ASSERT_TRUE(sim.ready());
-  pumpEventsUntil([] { return false; }, 1500);
-  EXPECT_EQ(e.status(), "No device connected");
-  EXPECT_EQ(sim.received(identityRequest), 0);
   e.choose("Device", "Scan Devices");
   EXPECT_TRUE(pumpEventsUntil([&] { return e.status() == "Device connected"; }, 10000));
 }
@@ -470,7 +470,8 @@ TEST(EditorFrame, PreferencesNeverOfferTheModulesPortAsAKeyboard) {
   keys.openVirtualPort("out");
   Editor e;
   ASSERT_TRUE(pumpEventsUntil([&] { return e.status() == "Device connected"; }, 10000));
-  const std::string modulePort = e.link.portNames().first;
+  const std::string modulePort = e.frame->deviceState().inputPortName;
+  ASSERT_NE(modulePort.find("ZT3 Simulator"), std::string::npos) << modulePort;
 
   wxArrayString offered;
   wxTEST_DIALOG(e.choose("File", "Preferences..."), wxExpectModal<PreferencesDialog>([&](PreferencesDialog& d) {

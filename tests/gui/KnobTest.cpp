@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "src/controls/Knob.h"
+#include "app/controls/Knob.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

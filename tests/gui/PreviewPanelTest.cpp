@@ -11,12 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "audio/PreviewControls.h"
-#include "audio/PreviewEngine.h"
-#include "model/Wavetable.h"
-#include "src/controls/Knob.h"
-#include "src/controls/PreviewPanel.h"
-#include "src/controls/WaveDisplay.h"
+#include "app/controls/Knob.h"
+#include "app/controls/PreviewPanel.h"
+#include "app/controls/WaveDisplay.h"
+#include "core/document/Document.h"
+#include "core/model/Wavetable.h"
+#include "core/voice/PreviewControls.h"
+#include "core/voice/PreviewEngine.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {
@@ -46,7 +47,7 @@ class PanelFrame {
  public:
   PanelFrame() {
     frame = new wxFrame(nullptr, wxID_ANY, "Preview", wxPoint(30, 30), wxDefaultSize);
-    panel = new PreviewPanel(frame, controls, wavetable);
+    panel = new PreviewPanel(frame, controls, document);
     display = new WaveDisplay(frame);
     display->SetMinSize(wxSize(300, 60));
     panel->setWavetableDisplay(display);
@@ -113,7 +114,7 @@ class PanelFrame {
   }
 
   PreviewControls controls;
-  std::unique_ptr<Wavetable> wavetable;
+  Document document;
   wxFrame* frame;
   PreviewPanel* panel;
   WaveDisplay* display;
@@ -201,7 +202,7 @@ TEST(PreviewPanel, SwitchesInvertOnEachClick) {
 
 TEST(PreviewPanel, TypedFieldsSetTheKnobs) {
   PanelFrame p;
-  p.wavetable = tableOf(64, 256);
+  p.document.setWavetable(tableOf(64, 256));
   p.panel->showSource(PREVIEW_WAVETABLE, true);
   p.panel->showPosition(0, 64);
   pumpEventsUntil([&] { return p.travel->IsShownOnScreen(); });
@@ -229,7 +230,7 @@ TEST(PreviewPanel, TypedFieldsSetTheKnobs) {
 
 TEST(PreviewPanel, TurnedKnobsShowUserUnits) {
   PanelFrame p;
-  p.wavetable = tableOf(64, 128);
+  p.document.setWavetable(tableOf(64, 128));
   Knob* position = p.panel->positionKnob();
   Knob* travel = p.panel->travelKnob();
   Knob* spectrum = p.panel->spectrumKnob();
@@ -258,7 +259,7 @@ TEST(PreviewPanel, TurnedKnobsShowUserUnits) {
 
   // Without a table the position knob still reaches the audio thread, but
   // there is no wave to show.
-  p.wavetable.reset();
+  p.document.setWavetable(nullptr);
   PanelFrame::notch(position, -1);
   EXPECT_FLOAT_EQ(p.controls.position, 0.6f);
   EXPECT_EQ(p.position->GetValue(), 51);

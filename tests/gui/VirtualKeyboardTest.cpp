@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "src/controls/VirtualKeyboard.h"
+#include "app/controls/VirtualKeyboard.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "src/controls/WaveDisplay.h"
+#include "app/controls/WaveDisplay.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

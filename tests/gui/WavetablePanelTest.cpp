@@ -19,11 +19,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "audio/PreviewControls.h"
-#include "dsp/WavetableOperations.h"
-#include "model/Wavetable.h"
-#include "src/controls/WaveDisplay.h"
-#include "src/controls/WavetablePanel.h"
+#include "app/controls/WaveDisplay.h"
+#include "app/controls/WavetablePanel.h"
+#include "core/document/Document.h"
+#include "core/dsp/WavetableOperations.h"
+#include "core/model/Wavetable.h"
+#include "core/voice/PreviewControls.h"
 #include "tests/core/TableFixtures.h"
 #include "tests/core/TempDir.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -133,7 +134,7 @@ class WavetablePanelTest : public ::testing::Test {
  protected:
   WavetablePanelTest() {
     frame = new wxFrame(nullptr, wxID_ANY, "Wavetable panel", wxPoint(20, 20), wxSize(900, 400));
-    panel = new WavetablePanel(frame, controls);
+    panel = new WavetablePanel(frame, controls, document);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(panel, 1, wxEXPAND);
     frame->SetSizer(sizer);
@@ -141,7 +142,16 @@ class WavetablePanelTest : public ::testing::Test {
     // As the main window sets up every wave display.
     panel->display()->setOptions(WaveDisplayModel::kOptionPressSelects | WaveDisplayModel::kOptionDragSelects);
   }
-  ~WavetablePanelTest() override { frame->Destroy(); }
+  ~WavetablePanelTest() override {
+    // The panel lets go of the document when it is destroyed: before the document.
+    bool gone = false;
+    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+      gone = gone || e.GetEventObject() == frame;
+      e.Skip();
+    });
+    frame->Destroy();
+    pumpEventsUntil([&] { return gone; });
+  }
 
   void showFrame() {
     frame->Show();
@@ -169,6 +179,7 @@ class WavetablePanelTest : public ::testing::Test {
 
   GuiAssertionsFail assertionsFail;
   PreviewControls controls;
+  Document document;
   wxFrame* frame;
   WavetablePanel* panel;
 };
@@ -230,7 +241,6 @@ TEST_F(WavetablePanelTest, ControlsShowTheTableAndResetToEmpty) {
   EXPECT_EQ(controls.quality.load(), 0);
   EXPECT_EQ(steps()->GetValue(), 0);
   EXPECT_EQ(panel->display()->sampleCount(), 0u);
-  EXPECT_FALSE(panel->modified());
   name->SetValue("Nothing to name");
   EXPECT_STREQ(table->nameString(), "Glass Bells") << "no current table, no change";
 }
@@ -266,6 +276,8 @@ TEST_F(WavetablePanelTest, StepsAndQualityWriteTheTable) {
   panel->resetEditor();
   std::unique_ptr<Wavetable> loaded = panel->loadWavetable(table->path());
   ASSERT_NE(loaded, nullptr);
+  // A table the document takes is the one the panel shows.
+  document.setWavetable(std::move(loaded));
   EXPECT_EQ(quality()->GetSelection(), 2);
   EXPECT_EQ(controls.quality.load(), 2);
   EXPECT_EQ(panel->display()->sampleCount(), static_cast<std::uint64_t>(kWaves * kLength));

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "src/WheelRouter.h"
-#include "src/controls/Knob.h"
-#include "src/controls/WaveDisplay.h"
+#include "app/WheelRouter.h"
+#include "app/controls/Knob.h"
+#include "app/controls/WaveDisplay.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <thread>
 
-#include "audio/AudioOutput.h"
-#include "audio/PreviewEngine.h"
-#include "model/Sample.h"
-#include "model/Wavetable.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
+#include "core/voice/PreviewEngine.h"
+#include "ports/audio/AudioOutput.h"
 
 namespace {
 
@@ -62,10 +62,8 @@ TEST(AudioOutput, CallsBackWithStereoBuffersAndOutsideTheListStaysSilent) {
 }
 
 struct Voice {
-  std::unique_ptr<Sample> sample;
-  std::unique_ptr<Wavetable> table;
   PreviewControls controls;
-  PreviewEngine engine{sample, table, controls};
+  PreviewEngine engine{controls};
 };
 
 TEST(AudioOutput, StopAndWaitReturnsOnceTheFadeHasRunAndFailsOnAStoppedStream) {

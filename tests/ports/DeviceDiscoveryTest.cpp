@@ -7,7 +7,10 @@
 #include <memory>
 #include <thread>
 
-#include "src/ZT3/DeviceLink.h"
+#include "core/device/DeviceLink.h"
+#include "ports/midi/MidiInput.h"
+#include "ports/midi/MidiOutput.h"
+#include "ports/midi/RtMidiTransport.h"
 #include "tests/tools/SimProcess.h"
 
 namespace {
@@ -40,7 +43,8 @@ struct DecoyInput {
 TEST(DeviceDiscovery, NoPortsAtAll) {
   ASSERT_EQ(MidiInput::getPortCount(), 0) << MidiInput::getPortName(0);
   ASSERT_EQ(MidiOutput::getPortCount(), 0) << MidiOutput::getPortName(0);
-  DeviceLink link;
+  RtMidiTransport midi;
+  DeviceLink link{midi};
   const auto start = Clock::now();
   link.poll(false);
   EXPECT_LT(msSince(start), 50);
@@ -64,7 +68,9 @@ TEST(DeviceDiscovery, FirstOutputThatDrawsAnAnswerWinsAndLaterOnesAreNeverTried)
   ASSERT_NE(MidiInput::getPortName(2).find("ZT3 Simulator"), std::string::npos) << MidiInput::getPortName(2);
   ASSERT_NE(MidiOutput::getPortName(1).find("ZT3 Simulator"), std::string::npos) << MidiOutput::getPortName(1);
 
-  DeviceLink link;
+  RtMidiTransport midi;
+
+  DeviceLink link{midi};
   link.poll(false);
   ASSERT_TRUE(link.isConnected());
   EXPECT_EQ(link.inputPort(), 2);
@@ -85,7 +91,8 @@ TEST(DeviceDiscovery, FirstOutputThatDrawsAnAnswerWinsAndLaterOnesAreNeverTried)
 }
 
 TEST(DeviceDiscovery, PortCountChangesStartASearch) {
-  DeviceLink link;
+  RtMidiTransport midi;
+  DeviceLink link{midi};
   link.poll(true);
   EXPECT_FALSE(link.isConnected());
   {
@@ -105,7 +112,8 @@ TEST(DeviceDiscovery, PortCountChangesStartASearch) {
 TEST(DeviceDiscovery, ModuleThatNeverAnswersLeavesTheLinkDisconnected) {
   SimProcess sim({"--no-identity"});
   ASSERT_TRUE(sim.ready());
-  DeviceLink link;
+  RtMidiTransport midi;
+  DeviceLink link{midi};
   const auto start = Clock::now();
   link.poll(true);
   EXPECT_FALSE(link.isConnected());

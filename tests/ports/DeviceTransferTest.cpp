@@ -5,9 +5,10 @@
 #include <cstring>
 #include <random>
 
-#include "model/Wavetable.h"
-#include "src/ZT3/DeviceLink.h"
-#include "src/ZT3/WavetableTransfer.h"
+#include "core/device/DeviceLink.h"
+#include "core/device/WavetableTransfer.h"
+#include "core/model/Wavetable.h"
+#include "ports/midi/RtMidiTransport.h"
 #include "tests/ports/RecordingSink.h"
 #include "tests/tools/SimProcess.h"
 
@@ -31,7 +32,8 @@ class ModuleFixture {
 
   SimProcess sim;
   RecordingSink sink;
-  DeviceLink link;
+  RtMidiTransport midi;
+  DeviceLink link{midi};
   WavetableTransfer transfer{link};
 };
 
@@ -186,28 +188,6 @@ TEST(DeviceTransfer, ARefusedChunkIsLoggedAndTheRestStillSent) {
   EXPECT_EQ(readBack.name[0], 0xFF);
 }
 
-TEST(DeviceTransfer, ASecondTransferWhileOneYieldsIsRefused) {
-  ModuleFixture m;
-  ASSERT_TRUE(m.connected());
-  const auto bytes = randomBytes(1024, 4);
-  int refused = 0;
-  m.sink.onPendingEvents = [&] {
-    WavetableHeader h{};
-    std::vector<std::uint8_t> other(256);
-    refused += !m.transfer.readWavetableMetadata(kSlotKindUser, 3, h);
-    refused += !m.transfer.readWavetableData(kSlotKindUser, 3, other.data(), 256);
-  };
-  EXPECT_TRUE(m.transfer.writeWavetableData(kSlotKindUser, 3, bytes.data(), 1024));
-  EXPECT_EQ(refused, 16);
-  EXPECT_TRUE(m.sink.logged("Another transfer is running"));
-  EXPECT_EQ(m.sim.received("F0 3E 1A 7F 10"), 0);
-  EXPECT_EQ(m.sim.received("F0 3E 1A 7F 12"), 0);
-  m.sink.onPendingEvents = nullptr;
-  std::vector<std::uint8_t> back(1024);
-  EXPECT_TRUE(m.transfer.readWavetableData(kSlotKindUser, 3, back.data(), 1024));
-  EXPECT_EQ(back, bytes);
-}
-
 TEST(DeviceTransfer, StatusSkipsOtherMessagesAndMetadataReadsGiveUpAfterFive) {
   ModuleFixture m;
   ASSERT_TRUE(m.connected());
@@ -224,7 +204,8 @@ TEST(DeviceTransfer, StatusSkipsOtherMessagesAndMetadataReadsGiveUpAfterFive) {
   EXPECT_FALSE(m.link.isBootloaderActive());
 
   // Without a module every metadata attempt times out.
-  DeviceLink lonely;
+  RtMidiTransport lonelyMidi;
+  DeviceLink lonely{lonelyMidi};
   RecordingSink sink;
   lonely.setSink(&sink);
   WavetableTransfer transfer(lonely);

@@ -1,8 +1,9 @@
 // The firmware upgrade against zt3-sim: the sequence, its texts and verdicts.
 #include <gtest/gtest.h>
 
-#include "src/ZT3/DeviceLink.h"
-#include "src/ZT3/FirmwareUpgrade.h"
+#include "core/device/DeviceLink.h"
+#include "core/device/FirmwareUpgrade.h"
+#include "ports/midi/RtMidiTransport.h"
 #include "tests/ports/RecordingSink.h"
 #include "tests/tools/SimProcess.h"
 
@@ -31,7 +32,8 @@ struct Upgrade {
   }
   SimProcess sim;
   RecordingSink sink;
-  DeviceLink link;
+  RtMidiTransport midi;
+  DeviceLink link{midi};
   FirmwareUpgrade upgrade{link};
   TempDir dir;
 };

@@ -3,14 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "src/ZT3/TransferSink.h"
+#include "core/device/TransferSink.h"
 
 // Keeps everything a transfer reports, for the test to look at.
 struct RecordingSink : TransferSink {
   std::vector<std::string> errors, statuses;
   std::vector<int> progress;
   bool progressShown = false, busy = false;
-  std::function<void()> onPendingEvents;
+  // Asked between chunks: true cancels the transfer.
+  std::function<bool()> onCancelCheck;
 
   void logError(const char*, int, const char* function, const std::string& text) override {
     errors.push_back(std::string(function) + ": " + text);
@@ -19,9 +20,7 @@ struct RecordingSink : TransferSink {
   void showProgress(bool shown) override { progressShown = shown; }
   void setProgress(int percent) override { progress.push_back(percent); }
   void setBusy(bool b) override { busy = b; }
-  void processPendingEvents() override {
-    if (onPendingEvents) onPendingEvents();
-  }
+  bool cancelRequested() override { return onCancelCheck && onCancelCheck(); }
   bool logged(const std::string& text) const {
     for (const auto& e : errors)
       if (e.find(text) != std::string::npos) return true;

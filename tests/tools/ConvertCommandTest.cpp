@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <numbers>
 
-#include "model/Sample.h"
-#include "model/Wavetable.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
 #include "tests/tools/RunTool.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // zt3-tool device ... against zt3-sim, as a user runs them.
 #include <gtest/gtest.h>
 
-#include "model/Wavetable.h"
+#include "core/model/Wavetable.h"
 #include "tests/tools/SimProcess.h"
 
 namespace {

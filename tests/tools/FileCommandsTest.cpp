@@ -1,8 +1,8 @@
 // zt3-tool info and export-wav on files written by the model.
 #include <gtest/gtest.h>
 
-#include "model/Sample.h"
-#include "model/Wavetable.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
 #include "tests/tools/RunTool.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // zt3-tool render and play: the preview voice from the command line.
 #include <gtest/gtest.h>
 
-#include "model/Sample.h"
+#include "core/model/Sample.h"
 #include "tests/core/PreviewSignals.h"
 #include "tests/core/TempDir.h"
 #include "tests/tools/RunTool.h"

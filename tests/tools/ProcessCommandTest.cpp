@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "dsp/WavetableOperations.h"
-#include "model/Wavetable.h"
+#include "core/dsp/WavetableOperations.h"
+#include "core/model/Wavetable.h"
 #include "tests/tools/RunTool.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "model/Sample.h"
-#include "model/Wavetable.h"
-#include "speech/TextToPhonemes.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
+#include "core/speech/TextToPhonemes.h"
 #include "tests/core/TempDir.h"
 #include "tests/tools/RunTool.h"
 

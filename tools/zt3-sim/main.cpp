@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "src/ZT3/DeviceReplies.h"
-#include "src/ZT3/MidiApi.h"
-#include "tools/zt3-sim/SimulatedModule.h"
+#include "core/device/DeviceReplies.h"
+#include "core/device/SimulatedModule.h"
+#include "ports/midi/MidiApi.h"
 
 namespace {
 

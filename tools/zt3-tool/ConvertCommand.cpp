@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "dsp/S2WRegistry.h"
-#include "dsp/S2WTrace.h"
-#include "dsp/SampleShaping.h"
-#include "model/FileMessages.h"
-#include "model/Sample.h"
-#include "model/Wavetable.h"
-#include "src/UserDataDirectory.h"
+#include "core/dsp/S2WRegistry.h"
+#include "core/dsp/S2WTrace.h"
+#include "core/dsp/SampleShaping.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
+#include "core/shell/UserDataDirectory.h"
 #include "tools/zt3-tool/ToolCommand.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/Wavetable.h"
-#include "src/ZT3/DeviceReplies.h"
-#include "src/ZT3/SlotLabel.h"
+#include "core/device/DeviceReplies.h"
+#include "core/device/SlotLabel.h"
+#include "core/model/Wavetable.h"
 #include "tools/zt3-tool/DeviceSession.h"
 #include "tools/zt3-tool/ToolCommand.h"
 
@@ -60,11 +60,12 @@ bool DeviceSession::connect() {
 }
 
 int deviceScan(const std::vector<std::string>&) {
-  std::printf("MIDI inputs:\n");
-  for (int i = 0; i < MidiInput::getPortCount(); ++i) std::printf("  %d: %s\n", i, MidiInput::getPortName(i).c_str());
-  std::printf("MIDI outputs:\n");
-  for (int i = 0; i < MidiOutput::getPortCount(); ++i) std::printf("  %d: %s\n", i, MidiOutput::getPortName(i).c_str());
   DeviceSession session;
+  MidiTransport& midi = session.transport;
+  std::printf("MIDI inputs:\n");
+  for (int i = 0; i < midi.inputPortCount(); ++i) std::printf("  %d: %s\n", i, midi.inputPortName(i).c_str());
+  std::printf("MIDI outputs:\n");
+  for (int i = 0; i < midi.outputPortCount(); ++i) std::printf("  %d: %s\n", i, midi.outputPortName(i).c_str());
   if (!session.connect()) return kExitFailure;
   const auto [inputName, outputName] = session.link.portNames();
   std::printf("ZT3 module: input %d \"%s\", output %d \"%s\"\nFirmware version: %s\n", session.link.inputPort(),

@@ -1,8 +1,8 @@
 // zt3-tool device firmware FILE.syx: the firmware upgrade.
 #include <cstdio>
 
-#include "src/ZT3/DeviceReplies.h"
-#include "src/ZT3/FirmwareUpgrade.h"
+#include "core/device/DeviceReplies.h"
+#include "core/device/FirmwareUpgrade.h"
 #include "tools/zt3-tool/DeviceSession.h"
 #include "tools/zt3-tool/ToolCommand.h"
 

@@ -2,15 +2,17 @@
 #include <string>
 #include <vector>
 
-#include "src/ZT3/DeviceLink.h"
-#include "src/ZT3/WavetableTransfer.h"
+#include "core/device/DeviceLink.h"
+#include "core/device/WavetableTransfer.h"
+#include "ports/midi/RtMidiTransport.h"
 #include "tools/zt3-tool/ProgressBar.h"
 
 // What every `zt3-tool device` subcommand works with: the link to the
 // module, found by a search of all MIDI ports, and the transfers over it.
 struct DeviceSession {
   ProgressBar progress;
-  DeviceLink link;
+  RtMidiTransport transport;
+  DeviceLink link{transport};
   WavetableTransfer transfer{link};
 
   DeviceSession() { link.setSink(&progress); }

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "model/FileMessages.h"
-#include "model/Wavetable.h"
-#include "src/ZT3/SlotLabel.h"
+#include "core/device/SlotLabel.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Wavetable.h"
 #include "tools/zt3-tool/DeviceSession.h"
 #include "tools/zt3-tool/ToolCommand.h"
 #include "tools/zt3-tool/WavetableLoading.h"

@@ -1,9 +1,9 @@
 // zt3-tool export-wav IN.wtrs OUT.wav: the waves one after another as a WAV file.
 #include <algorithm>
 
-#include "model/FileMessages.h"
-#include "model/Sample.h"
-#include "model/Wavetable.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
 #include "tools/zt3-tool/ToolCommand.h"
 #include "tools/zt3-tool/WavetableLoading.h"
 

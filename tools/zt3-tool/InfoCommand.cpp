@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/FileMessages.h"
-#include "model/Sample.h"
-#include "model/Wavetable.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
 #include "tools/zt3-tool/Json.h"
 #include "tools/zt3-tool/ToolCommand.h"
 #include "tools/zt3-tool/WavetableLoading.h"

@@ -3,9 +3,9 @@
 #include <iostream>
 #include <string>
 
-#include "speech/PhonemeInventory.h"
-#include "speech/SpeechEngine.h"
-#include "speech/TextToPhonemes.h"
+#include "core/speech/PhonemeInventory.h"
+#include "core/speech/SpeechEngine.h"
+#include "core/speech/TextToPhonemes.h"
 #include "tools/zt3-tool/ToolCommand.h"
 
 namespace {

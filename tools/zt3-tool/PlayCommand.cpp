@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "audio/AudioOutput.h"
+#include "ports/audio/AudioOutput.h"
 #include "tools/zt3-tool/PreviewVoice.h"
 #include "tools/zt3-tool/ToolCommand.h"
 
@@ -18,7 +18,6 @@ const std::string kUsage = std::string(
                            kPreviewVoiceOptions;
 const ToolCommand kPlay{"play", "play the wavetable preview voice on the default audio output", kUsage.c_str(), run};
 const CommandRegistration kRegistration(kPlay);
-
 
 int run(const std::vector<std::string>& args) {
   PreviewVoice voice;

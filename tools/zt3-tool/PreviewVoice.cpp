@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "model/FileMessages.h"
-#include "model/Sample.h"
-#include "model/Wavetable.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
 #include "tools/zt3-tool/ToolCommand.h"
 #include "tools/zt3-tool/WavetableLoading.h"
 
@@ -126,7 +126,8 @@ int loadPreviewVoice(const ToolCommand& command, PreviewVoice& voice) {
 
 void startPreviewVoice(PreviewVoice& voice) {
   if (voice.controls.quality == kQualityFromTable) voice.controls.quality = choiceOf(voice.table->quality());
-  voice.engine = std::make_unique<PreviewEngine>(voice.sample, voice.table, voice.controls);
+  voice.engine = std::make_unique<PreviewEngine>(voice.controls);
+  voice.engine->setWavetable(voice.table);
 }
 
 int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::string& wavPath) {

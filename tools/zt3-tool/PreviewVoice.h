@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/PreviewControls.h"
-#include "audio/PreviewEngine.h"
-#include "model/Sample.h"
-#include "model/Wavetable.h"
+#include "core/model/Sample.h"
+#include "core/model/Wavetable.h"
+#include "core/voice/PreviewControls.h"
+#include "core/voice/PreviewEngine.h"
 
 struct ToolCommand;
 
@@ -16,8 +16,7 @@ struct PreviewVoice {
   std::vector<std::string> files;
   int note = 60;
   double seconds = 2.0;
-  std::unique_ptr<Sample> sample;  // none: only the wavetable plays
-  std::unique_ptr<Wavetable> table;
+  std::shared_ptr<Wavetable> table;
   PreviewControls controls;
   std::unique_ptr<PreviewEngine> engine;
 };

@@ -2,9 +2,9 @@
 // editor's wave operations applied to a file.
 #include <functional>
 
-#include "dsp/WavetableOperations.h"
-#include "model/FileMessages.h"
-#include "model/Wavetable.h"
+#include "core/dsp/WavetableOperations.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Wavetable.h"
 #include "tools/zt3-tool/ToolCommand.h"
 #include "tools/zt3-tool/WavetableLoading.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "src/ZT3/TransferSink.h"
+#include "core/device/TransferSink.h"
 
 // The tool's view of a device transfer, on stderr: status texts as lines, a
 // progress bar redrawn in place while data moves, errors as they happen.

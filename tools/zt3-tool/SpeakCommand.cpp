@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "model/FileMessages.h"
-#include "model/Wavetable.h"
-#include "speech/SpeechEngine.h"
-#include "speech/SpeechPayload.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Wavetable.h"
+#include "core/speech/SpeechEngine.h"
+#include "core/speech/SpeechPayload.h"
 #include "tools/zt3-tool/PreviewVoice.h"
 #include "tools/zt3-tool/ToolCommand.h"
 

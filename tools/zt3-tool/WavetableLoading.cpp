@@ -1,8 +1,8 @@
 #include "tools/zt3-tool/WavetableLoading.h"
 
-#include "dsp/WavetableOperations.h"
-#include "model/FileMessages.h"
-#include "model/Wavetable.h"
+#include "core/dsp/WavetableOperations.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Wavetable.h"
 
 std::unique_ptr<Wavetable> loadWavetableFile(const std::string& path, std::string& error) {
   auto table = std::make_unique<Wavetable>(path);

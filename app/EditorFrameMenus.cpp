@@ -1,0 +1,120 @@
+// The main window's menus: items, identifiers, handlers and their enabling.
+#include <wx/intl.h>
+#include <wx/menu.h>
+
+#include "core/shell/EditRouting.h"
+#include "app/EditorFrame.h"
+#include "app/controls/WavetablePanel.h"
+
+void EditorFrame::createMenus() {
+  for (int* id : {&idNewWavetable_, &idNewTextWavetable_, &idOpen_, &idSave_, &idSaveAs_, &idImportSample_,
+                  &idExportSample_, &idImportText_, &idExportText_, &idSelectAll_, &idDeselectAll_, &idScanDevices_,
+                  &idUpgradeFirmware_, &idCalibrate_})
+    *id = wxWindow::NewControlId();
+
+  // Each item's handler is bound right after the item is appended.
+  auto* file = new wxMenu;
+  file->Append(idNewWavetable_, _("&New Wavetable\tCTRL+N"));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onNewWavetable(false); }, idNewWavetable_);
+  file->Append(idNewTextWavetable_, _("&New Text Wavetable\tCTRL+ALT+N"));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onNewWavetable(true); }, idNewTextWavetable_);
+  file->AppendSeparator();
+  file->Append(idOpen_, _("&Open...\tCTRL+O"));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { openWavetable(); }, idOpen_);
+  file->Append(idSave_, _("&Save\tCTRL+S"));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { saveWavetable(); }, idSave_);
+  file->Append(idSaveAs_, _("&Save as...\tCTRL+ALT+S"));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { saveWavetableAs(); }, idSaveAs_);
+  file->AppendSeparator();
+  // The sample and text commands arrive with their panels; until then their
+  // items are shown greyed (updateCommands), so that the menu already has
+  // its final shape.
+  file->Append(idImportSample_, _("Import Sample..."));
+  file->Append(idExportSample_, _("Export Sample..."));
+  file->AppendSeparator();
+  file->Append(wxID_PREFERENCES, _("Preferences..."));
+  Bind(wxEVT_MENU, &EditorFrame::onPreferences, this, wxID_PREFERENCES);
+  file->AppendSeparator();
+  file->Append(idImportText_, _("Import Text file..."));
+  file->Append(idExportText_, _("Export Text file..."));
+  file->AppendSeparator();
+  file->Append(wxID_EXIT, "");
+  Bind(wxEVT_MENU, &EditorFrame::onExit, this, wxID_EXIT);
+
+  auto* edit = new wxMenu;
+  edit->Append(idSelectAll_, _("Select All\tCTRL-A"));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onEdit(EditCommand::SELECT_ALL); }, idSelectAll_);
+  edit->Append(idDeselectAll_, _("Deselect All\tESC"));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onEdit(EditCommand::DESELECT_ALL); }, idDeselectAll_);
+  edit->AppendSeparator();
+  edit->Append(wxID_CUT, _("Cut\tCTRL-X"));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onEdit(EditCommand::CUT); }, wxID_CUT);
+  edit->Append(wxID_COPY, _("Copy\tCTRL-C"));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onEdit(EditCommand::COPY); }, wxID_COPY);
+  edit->Append(wxID_PASTE, _("Paste\tCTRL-V"));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onEdit(EditCommand::PASTE); }, wxID_PASTE);
+
+  auto* device = new wxMenu;
+  device->Append(idScanDevices_, _("Scan Devices"));
+  Bind(wxEVT_MENU, &EditorFrame::onScanDevices, this, idScanDevices_);
+  device->Append(idUpgradeFirmware_, _("Upgrade Firmware..."));
+  device->Append(idCalibrate_, _("Calibrate CV offsets..."));
+  Bind(wxEVT_MENU, &EditorFrame::onCalibrate, this, idCalibrate_);
+
+  auto* help = new wxMenu;
+  help->Append(wxID_ABOUT, "");
+  Bind(wxEVT_MENU, &EditorFrame::onAbout, this, wxID_ABOUT);
+
+  auto* bar = new wxMenuBar;
+  bar->Append(file, _("&File"));
+  bar->Append(edit, _("&Edit"));
+  bar->Append(device, _("&Device"));
+  bar->Append(help, _("&Help"));
+  SetMenuBar(bar);
+}
+
+void EditorFrame::updateCommands() {
+  // The editing commands wait while the sample or the wavetable plays, as
+  // the user hears what they edit; the device commands while the module is
+  // busy with a job, one at a time.
+  const int engine = previewEngine_ ? previewEngine_->state() : ENGINE_STOPPED;
+  const bool playing = engine == PREVIEW_SAMPLE || engine == PREVIEW_WAVETABLE;
+  const bool free = !deviceBusy_;
+  const struct {
+    int id;
+    bool enabled;
+  } commands[] = {
+      {idNewWavetable_, !playing},
+      {idNewTextWavetable_, !playing},
+      {idOpen_, !playing},
+      {idSelectAll_, !playing},
+      {idDeselectAll_, !playing},
+      {wxID_CUT, !playing},
+      {wxID_COPY, !playing},
+      {wxID_PASTE, !playing},
+      {idScanDevices_, free},
+      {idCalibrate_, free && deviceState_.connected},
+      // There is no firmware dialog in this editor yet: the item stays
+      // greyed rather than offering what it cannot do.
+      {idUpgradeFirmware_, false},
+      // The sample and text commands arrive with their panels.
+      {idImportSample_, false},
+      {idExportSample_, false},
+      {idImportText_, false},
+      {idExportText_, false},
+  };
+  wxMenuBar* bar = GetMenuBar();
+  for (const auto& command : commands) bar->Enable(command.id, command.enabled);
+  // The wavetable panel's own menu edits only while the wavetable is silent.
+  wavetablePanel_->enableEditing(engine != PREVIEW_WAVETABLE);
+}

@@ -1,0 +1,129 @@
+#include "core/device/WavetableTransfer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/model/Wavetable.h"
+#include "core/device/DeviceLink.h"
+#include "core/device/SlotLabel.h"
+
+namespace {
+
+std::string format(const char* pattern, int a, int b = 0) {
+  char text[96];
+  std::snprintf(text, sizeof text, pattern, a, b);
+  return text;
+}
+
+// A data transfer shows its gauge and status while data moves...
+void showStart(TransferSink& sink, const char* status) {
+  sink.setProgress(0);
+  sink.showProgress(true);
+  sink.setStatus(status);
+  sink.setBusy(true);
+}
+
+// ...and hides the gauge on every way out.
+void showEnd(TransferSink& sink, const char* status) {
+  sink.showProgress(false);
+  sink.setStatus(status);
+  sink.setBusy(false);
+}
+
+}  // namespace
+
+bool WavetableTransfer::writeWavetableData(int kind, int slot, const std::uint8_t* data, unsigned length) {
+  TransferSink& sink = link_.sink();
+  showStart(sink, "Sending wavetable data");
+  cancelled_ = false;
+  bool ok = true;
+  for (unsigned offset = 0; offset < length; offset += kChunkSize) {
+    if (sink.cancelRequested()) {
+      cancelled_ = true;
+      ok = false;
+      break;
+    }
+    const int index = static_cast<int>(offset / kChunkSize);
+    const int count = static_cast<int>(std::min<unsigned>(kChunkSize, length - offset));
+    const int rc = link_.writeWavetableData(kind, slot, index, data + offset, count);
+    if (rc != 0) {
+      ZT3_LOG_ERROR(sink, format("Wavetable data chunk %i send error %i", index, rc));
+      ok = false;
+    }
+    sink.setProgress(static_cast<int>(100ull * offset / length));
+  }
+  showEnd(sink, cancelled_ ? "Cancelled" : "Ready");
+  return ok;
+}
+
+bool WavetableTransfer::writeWavetableMetadata(int kind, int slot, const WavetableHeader& header) {
+  const int rc = link_.writeWavetableMetadata(kind, slot, header);
+  if (rc != 0) ZT3_LOG_ERROR(link_.sink(), format("Wavetable metadata send error %i", rc));
+  return rc == 0;
+}
+
+bool WavetableTransfer::readWavetableMetadata(int kind, int slot, WavetableHeader& header) {
+  int rc = -1;
+  for (int attempt = 0; attempt < kReadAttempts && rc != 0; ++attempt)
+    rc = link_.readWavetableMetadata(kind, slot, header);
+  if (rc == 0) return true;
+  ZT3_LOG_ERROR(link_.sink(), format("Wavetable metadata receive error %i", rc));
+  link_.sink().setStatus("Error");
+  return false;
+}
+
+bool WavetableTransfer::readWavetableData(int kind, int slot, std::uint8_t* buffer, unsigned length) {
+  TransferSink& sink = link_.sink();
+  showStart(sink, "Receiving wavetable data");
+  cancelled_ = false;
+  bool ok = true;
+  for (unsigned offset = 0; offset < length; offset += kChunkSize) {
+    if (sink.cancelRequested()) {
+      cancelled_ = true;
+      ok = false;
+      break;
+    }
+    const int index = static_cast<int>(offset / kChunkSize);
+    const int count = static_cast<int>(std::min<unsigned>(kChunkSize, length - offset));
+    int rc = -1;
+    for (int attempt = 0; attempt < kReadAttempts && rc <= 0; ++attempt)
+      rc = link_.readWavetableData(kind, slot, index, buffer + offset, count);
+    if (rc <= 0) {
+      ZT3_LOG_ERROR(sink, format("Wavetable data chunk %i receive error", index));
+      ok = false;
+      break;
+    }
+    sink.setProgress(static_cast<int>(100ull * offset / length));
+  }
+  showEnd(sink, ok ? "Ready" : cancelled_ ? "Cancelled" : "Error");
+  return ok;
+}
+
+bool WavetableTransfer::sendWavetable(int kind, int slot, Wavetable& table, WavetableHeader& readBack) {
+  table.updateCrc();
+  const bool dataSent = writeWavetableData(kind, slot, table.data(), table.length);
+  if (cancelled_) {
+    // The slot holds part of the new data under its old header: say which
+    // slot it is rather than describe data that never arrived.
+    ZT3_LOG_ERROR(link_.sink(), "Sending cancelled: slot " + slotLabel(kind, slot) + " is incomplete");
+    link_.sink().setStatus("Slot " + slotLabel(kind, slot) + " is incomplete");
+    return false;
+  }
+  // The header goes last even after a failed chunk: it describes the slot
+  // only once the data is there, and the module judges it by its CRC.
+  const bool metadataSent = writeWavetableMetadata(kind, slot, table.header);
+  const bool reread = readWavetableMetadata(kind, slot, readBack);
+  return dataSent && metadataSent && reread;
+}
+
+bool WavetableTransfer::receiveWavetable(int kind, int slot, Wavetable& table) {
+  table.length = 0;
+  if (!readWavetableMetadata(kind, slot, table.header) || !table.isValid()) return false;
+  if (table.reserve() != 0) return false;
+  const unsigned n = static_cast<unsigned>(table.dataSize());
+  if (!readWavetableData(kind, slot, table.data(), n)) return false;
+  table.length = n;
+  return true;
+}

@@ -1,0 +1,90 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class PreviewEngine;
+class Sample;
+class Wavetable;
+
+// The editor's modes: which of the sample and the lyrics editors is shown.
+inline constexpr int kNoMode = 0;
+inline constexpr int kSampleMode = 1;
+inline constexpr int kTextMode = 2;
+
+// What changed in a document; observers are told after the change.
+enum class DocumentChange {
+  WAVETABLE,         // another table (or none) became the current one
+  WAVETABLE_EDITED,  // the current table's waves or header changed in place
+  SAMPLE,            // another sample (or none) became the current one
+  SAMPLE_EDITED,     // the current sample changed in place
+  SPEECH,            // another speech table (or none)
+  MODIFIED,          // the modified state
+  MODE,              // the editor mode
+};
+
+// What the editor is working on: the current wavetable, the current sample,
+// the speech table of text mode, the editor mode and whether there are
+// changes the user has not saved or sent. It is the one owner of these
+// objects; the panels show them, edit them through it and learn of changes
+// as its observers. GUI thread only.
+//
+// The preview voice never sees these objects: after every change it can hear
+// the document hands it an immutable copy (a snapshot), so a table can be
+// replaced, edited or freed here while a note sounds.
+class Document {
+ public:
+  using Observer = std::function<void(DocumentChange)>;
+
+  Document();
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // Observers are told in the order they were added. The id removes one.
+  int addObserver(Observer observer);
+  void removeObserver(int id);
+
+  // The voice that plays snapshots of the sample and the wavetable (null:
+  // none); it gets the current ones at once.
+  void attachVoice(PreviewEngine* engine);
+
+  Wavetable* wavetable() const { return wavetable_.get(); }
+  Sample* sample() const { return sample_.get(); }
+  Wavetable* speechTable() const { return speechTable_.get(); }
+  int mode() const { return mode_; }
+  bool modified() const { return modified_; }
+
+  // A new current table (null: none), with nothing unsaved.
+  void setWavetable(std::unique_ptr<Wavetable> table);
+  // The current table was edited in place. voiceHears: the change reaches
+  // what the voice plays (waves, layout, quality), not only the name or the
+  // sections, so that a typed name does not copy the table at every key.
+  void wavetableEdited(bool voiceHears = true);
+  void setSample(std::unique_ptr<Sample> sample);
+  void sampleEdited();
+  void setSpeechTable(std::unique_ptr<Wavetable> table);
+  // Text mode lets go of the sample, sample mode of the speech table. The
+  // same mode again, or one that is neither, changes nothing.
+  void setMode(int mode);
+  // Saved or sent: false; the observers hear of it only when it changes.
+  void setModified(bool modified);
+  // Lets go of everything: no mode, nothing unsaved.
+  void clear();
+
+ private:
+  void notify(DocumentChange change);
+  void publishWavetable();
+  void publishSample();
+
+  std::unique_ptr<Wavetable> wavetable_;
+  std::unique_ptr<Sample> sample_;
+  std::unique_ptr<Wavetable> speechTable_;
+  int mode_ = kNoMode;
+  bool modified_ = false;
+  PreviewEngine* voice_ = nullptr;
+  std::vector<std::pair<int, Observer>> observers_;
+  int nextObserverId_ = 1;
+};

@@ -1,0 +1,183 @@
+// Reading and writing WAV files (RIFF, little-endian). The reader takes
+// integer PCM of 8 to 32 bits and 32-bit float and skips unknown chunks; the
+// writer produces the plain 44-byte header followed by the frames.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/model/FileMessages.h"
+#include "core/model/Sample.h"
+#include "core/model/SafeFileWriter.h"
+
+namespace {
+
+constexpr int kTagPcm = 1;
+constexpr int kTagFloat = 3;
+constexpr std::size_t kIoBlockBytes = 1 << 16;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::uint16_t getU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t getU32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+void putU16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
+void putU32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+
+// The top 16 bits of a little-endian integer of `width` bytes; 8-bit data is
+// unsigned around 128.
+std::int16_t topBits(const std::uint8_t* p, int width) {
+  std::uint32_t v = 0;
+  for (int b = 0; b < width; ++b) v |= static_cast<std::uint32_t>(p[b]) << (8 * b);
+  if (width == 1) v -= 128;
+  const auto aligned = static_cast<std::int32_t>(v << (8 * (4 - width)));
+  return static_cast<std::int16_t>(aligned >> 16);
+}
+
+}  // namespace
+
+std::uint32_t Sample::findChunk(std::FILE* file, const char* identifier, std::uint64_t limit) {
+  std::uint64_t total = 0;
+  std::uint8_t head[8];
+  while (std::fread(head, 1, 8, file) == 8) {
+    const std::uint32_t size = getU32(head + 4);
+    if (std::memcmp(head, identifier, 4) == 0) return size;
+    const std::uint64_t skip = static_cast<std::uint64_t>(size) + (size & 1);
+    if (std::fseek(file, static_cast<long>(skip), SEEK_CUR) != 0) return 0;
+    total += skip + 8;
+    if (limit != 0 && total >= limit) return 0;
+  }
+  return 0;
+}
+
+int Sample::readWav() {
+  File file(std::fopen(path_.c_str(), "rb"));
+  if (!file) return kWavCannotOpen;
+  struct stat st {};
+  if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return kWavCannotOpen;
+  const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+
+  const std::uint32_t riffSize = findChunk(file.get(), "RIFF");
+  if (riffSize == 0) return kWavBadFormat;
+  char form[4];
+  if (std::fread(form, 1, 4, file.get()) != 4 || std::memcmp(form, "WAVE", 4) != 0) return kWavBadFormat;
+  const long afterForm = std::ftell(file.get());
+
+  if (findChunk(file.get(), "fmt ", riffSize) == 0) return kWavBadFormat;
+  release();
+  std::uint8_t fmt[16];
+  if (std::fread(fmt, 1, sizeof fmt, file.get()) != sizeof fmt) return kWavBadFormat;
+  const int tag = getU16(fmt);
+  const int channels = getU16(fmt + 2);
+  sampleRate = static_cast<int>(getU32(fmt + 4));
+  const int bits = getU16(fmt + 14);
+  const int width = bits / 8;
+
+  if (std::fseek(file.get(), afterForm, SEEK_SET) != 0) return kWavBadFormat;
+  std::uint64_t dataBytes = findChunk(file.get(), "data", riffSize);
+  if (dataBytes == 0 || channels == 0 || width == 0) return kWavBadFormat;
+  if (tag == kTagPcm) {
+    if (width > 4) return kWavBadFormat;
+    format = kFormatInt16;
+  } else if (tag == kTagFloat) {
+    if (bits != 32) return kWavBadFormat;
+    format = kFormatFloat;
+  } else {
+    return kWavBadFormat;
+  }
+  // A data chunk that claims more than the file holds yields the frames present.
+  const long bodyStart = std::ftell(file.get());
+  if (bodyStart < 0) return kWavBadFormat;
+  dataBytes = std::min<std::uint64_t>(dataBytes, fileSize - std::min<std::uint64_t>(fileSize, bodyStart));
+
+  const std::size_t frameBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(width);
+  if (dataBytes / frameBytes > static_cast<std::uint64_t>(INT32_MAX)) return kWavNoMemory;
+  channelCount = channels;
+  length = static_cast<int>(dataBytes / frameBytes);
+  capacity_ = 0;
+  if (allocate() != kWavOk) {
+    release();
+    return kWavNoMemory;
+  }
+
+  std::vector<std::uint8_t> buffer;
+  try {
+    buffer.resize(std::max<std::size_t>(1, kIoBlockBytes / frameBytes) * frameBytes);
+  } catch (const std::bad_alloc&) {
+    release();
+    return kWavNoMemory;
+  }
+  const std::size_t framesPerBlock = buffer.size() / frameBytes;
+  for (std::size_t done = 0; done < static_cast<std::size_t>(length);) {
+    const std::size_t want = std::min(framesPerBlock, static_cast<std::size_t>(length) - done);
+    const std::size_t got = std::fread(buffer.data(), frameBytes, want, file.get());
+    for (std::size_t f = 0; f < got; ++f) {
+      const std::uint8_t* frame = buffer.data() + f * frameBytes;
+      for (int c = 0; c < channels; ++c) {
+        const std::uint8_t* value = frame + static_cast<std::size_t>(c) * width;
+        if (format == kFormatFloat) {
+          std::memcpy(channelFloat(c) + done + f, value, 4);
+        } else {
+          channel16(c)[done + f] = topBits(value, width);
+        }
+      }
+    }
+    if (got < want) break;  // the file shrank under us: the rest stays silent
+    done += got;
+  }
+  return kWavOk;
+}
+
+int Sample::writeWav() const {
+  SafeFileWriter out(path_);
+  if (!out.isOpen()) return kWavCannotOpen;
+
+  const int size = bytesPerValue(format);
+  const int tag = format == kFormatInt16 ? kTagPcm : format == kFormatFloat ? kTagFloat : 0;
+  const int channels = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(channelCount), channels_.size()));
+  const int frames = std::min(length, capacity_);
+  const auto blockAlign = static_cast<std::uint16_t>(channelCount * size);
+  const std::uint32_t dataSize = static_cast<std::uint32_t>(channels) * static_cast<std::uint32_t>(frames) *
+                                 static_cast<std::uint32_t>(size);
+
+  std::uint8_t head[44] = {};
+  std::memcpy(head, "RIFF", 4);
+  putU32(head + 4, dataSize + 36);
+  std::memcpy(head + 8, "WAVEfmt ", 8);
+  putU32(head + 16, 16);
+  putU16(head + 20, static_cast<std::uint16_t>(tag));
+  putU16(head + 22, static_cast<std::uint16_t>(channelCount));
+  putU32(head + 24, static_cast<std::uint32_t>(sampleRate));
+  putU32(head + 28, static_cast<std::uint32_t>(sampleRate) * blockAlign);
+  putU16(head + 32, blockAlign);
+  putU16(head + 34, static_cast<std::uint16_t>(size * 8));
+  std::memcpy(head + 36, "data", 4);
+  putU32(head + 40, dataSize);
+  out.write(head, sizeof head);
+
+  if (size > 0 && channels > 0) {
+    const std::size_t frameBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(size);
+    std::vector<std::uint8_t> buffer(std::max<std::size_t>(1, kIoBlockBytes / frameBytes) * frameBytes);
+    const std::size_t framesPerBlock = buffer.size() / frameBytes;
+    for (std::size_t done = 0; done < static_cast<std::size_t>(frames); done += framesPerBlock) {
+      const std::size_t count = std::min(framesPerBlock, static_cast<std::size_t>(frames) - done);
+      for (std::size_t f = 0; f < count; ++f) {
+        for (int c = 0; c < channels; ++c) {
+          const std::uint8_t* source = channels_[static_cast<std::size_t>(c)].get() + (done + f) * size;
+          std::memcpy(buffer.data() + f * frameBytes + static_cast<std::size_t>(c) * size, source, size);
+        }
+      }
+      out.write(buffer.data(), count * frameBytes);
+    }
+  }
+  return out.commit() ? kWavOk : kWavWriteFailed;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/device/MidiTransport.h"
+
+class RtMidiOut;
+
+// One MIDI output port. No library error escapes: failures are printed on
+// standard output and leave the port as it was.
+class MidiOutput : public MidiOutPort {
+ public:
+  MidiOutput();
+  ~MidiOutput() override;
+  MidiOutput(const MidiOutput&) = delete;
+  MidiOutput& operator=(const MidiOutput&) = delete;
+
+  // Closes, then opens output port `index` (a negative index opens port 0).
+  void openPort(int index) override;
+  void closePort() override;
+  bool isOpen() const override;
+  // The bytes as one MIDI message; nothing when the port is closed.
+  void sendMessage(const std::vector<std::uint8_t>& message);
+  void sendMessage(const std::uint8_t* bytes, std::size_t count) override;
+
+  // As for MidiInput: the ports of other programs only.
+  static int getPortCount();
+  static std::string getPortName(int index);
+
+ private:
+  std::unique_ptr<RtMidiOut> port_;
+};

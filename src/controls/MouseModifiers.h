@@ -1,9 +1,0 @@
-#pragma once
-#include <wx/event.h>
-
-#include "src/controls/core/InputModifiers.h"
-
-// The keyboard state a mouse or wheel event carries, for the controls' models.
-inline InputModifiers modifiersOf(const wxMouseEvent& event) {
-  return InputModifiers{event.AltDown(), event.ControlDown(), event.ShiftDown()};
-}

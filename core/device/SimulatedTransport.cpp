@@ -85,7 +85,9 @@ class SimulatedTransport::OutPort : public MidiOutPort {
 };
 
 SimulatedTransport::SimulatedTransport(SimOptions options, int silentPorts)
-    : module_(options), silentPorts_(silentPorts), delayMs_(options.delayMs) {}
+    : module_(options), silentPorts_(silentPorts), delayMs_(options.delayMs) {
+  module_.load();
+}
 
 SimulatedTransport::~SimulatedTransport() = default;
 

@@ -21,7 +21,8 @@ class SimulatedTransport : public MidiTransport {
   // set drop to lose it.
   using Tamper = std::function<void(MidiBytes& reply, bool& drop)>;
 
-  // silentPorts: ports of other programs listed before the module's.
+  // silentPorts: ports of other programs listed before the module's. The
+  // module starts with the slots of options.stateDir, if any.
   explicit SimulatedTransport(SimOptions options = {}, int silentPorts = 0);
   ~SimulatedTransport() override;
 

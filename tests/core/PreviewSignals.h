@@ -1,5 +1,4 @@
 #pragma once
-#include <memory>
 // Test signals for the preview voice: sine wavetables and measurements of
 // rendered sound.
 #include <algorithm>

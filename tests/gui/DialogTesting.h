@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Modal dialogs in GUI tests: wxTEST_DIALOG with failures reported to
 // GoogleTest, and a dialog nobody expected cancelled instead of left open.
 #include <gtest/gtest.h>
@@ -36,17 +37,21 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
     wxString caption, text;
     long style = 0;
   };
-  ExpectMessage(int id, Seen* seen = nullptr) : id_(id), seen_(seen) {}
+  // whileOpen: what happens while the message is up (a key, a MIDI note).
+  ExpectMessage(int id, Seen* seen = nullptr, std::function<void()> whileOpen = {})
+      : id_(id), seen_(seen), whileOpen_(std::move(whileOpen)) {}
 
  protected:
   int OnInvoked(wxMessageDialog* dialog) const override {
     if (seen_) *seen_ = {dialog->GetTitle(), dialog->GetMessage(), dialog->GetMessageDialogStyle()};
+    if (whileOpen_) whileOpen_();
     return id_;
   }
 
  private:
   int id_;
   Seen* seen_;
+  std::function<void()> whileOpen_;
 };
 
 // A file dialog answered with `path`. The native dialog reports the path

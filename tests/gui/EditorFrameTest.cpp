@@ -322,6 +322,36 @@ TEST(EditorFrame, MenusAreGreyWhileTheWavetablePreviewPlays) {
   e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, -1, true);
 }
 
+TEST(EditorFrame, AKeyPlayedWhileAMessageIsUpPlaysTheNewTable) {
+  // Opening a table larger than a user slot shows a message once the table
+  // is the editor's; the event loop runs meanwhile, so a MIDI keyboard (here
+  // the on-screen keyboard it plays through) can start a note. The note
+  // plays the table just opened; the one it replaced is gone.
+  Editor e;
+  ASSERT_TRUE(e.frame->hasAudioOutput());
+  TempDir files;
+  wxTEST_DIALOG(e.choose("File", "Open..."), ExpectFile(writeTable(files, "small.wtrs")));
+  e.frame->setPreviewSource(PREVIEW_WAVETABLE);
+  auto big = makeTable(300, 256);
+  big->setPath(files.file("big.wtrs"));
+  ASSERT_EQ(big->writeWtrs(), 0);
+
+  ExpectMessage::Seen seen;
+  auto pressKey = [&] {
+    e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, 60, true);
+    EXPECT_TRUE(pumpEventsUntil([&] { return e.frame->previewEngine().state() == PREVIEW_WAVETABLE; }));
+  };
+  wxTEST_DIALOG(e.choose("File", "Open..."), ExpectFile(files.file("big.wtrs")),
+                ExpectMessage(wxID_OK, &seen, pressKey));
+  EXPECT_EQ(seen.text, "The imported wavetable is larger than user slot capacity!");
+  ASSERT_EQ(e.frame->currentWavetable()->header.waveCount, 300);
+  // The voice sounds on, from its own copy of the new table.
+  pumpEventsUntil([] { return false; }, 300);
+  EXPECT_EQ(e.frame->previewEngine().state(), PREVIEW_WAVETABLE);
+  e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, -1, true);
+  EXPECT_TRUE(pumpEventsUntil([&] { return e.frame->previewEngine().state() == ENGINE_IDLE; }));
+}
+
 TEST(EditorFrame, UnsavedChangesAreNeverDroppedUnasked) {
   Editor e;
   TempDir files;

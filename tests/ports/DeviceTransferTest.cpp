@@ -9,7 +9,7 @@
 #include "core/device/WavetableTransfer.h"
 #include "core/model/Wavetable.h"
 #include "ports/midi/RtMidiTransport.h"
-#include "tests/ports/RecordingSink.h"
+#include "tests/core/RecordingSink.h"
 #include "tests/tools/SimProcess.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/device/DeviceLink.h"
 #include "core/device/FirmwareUpgrade.h"
 #include "ports/midi/RtMidiTransport.h"
-#include "tests/ports/RecordingSink.h"
+#include "tests/core/RecordingSink.h"
 #include "tests/tools/SimProcess.h"
 
 namespace {

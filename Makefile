@@ -23,8 +23,9 @@ test: build
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@# Every benchmark gets a JACK server of its own (128-frame period) for the device transfers.
-	@for b in $(BUILD)/bench-*; do echo "== $$b"; JACK_PERIOD=128 scripts/with-jack.sh $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+	@# Every benchmark gets a JACK server of its own (128-frame period) for the device transfers,
+	@# and an X server for those that open the main window.
+	@for b in $(BUILD)/bench-*; do echo "== $$b"; JACK_PERIOD=128 scripts/with-xvfb.sh scripts/with-jack.sh $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
 
 # Long libFuzzer runs of every reader of outside input (clang).
 fuzz: deps

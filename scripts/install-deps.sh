@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor needs to build, run and test.
 # Only missing packages are installed; as a normal user this goes through sudo.
+# Nothing the user has is ever removed: apt refuses instead.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config make
   libwxgtk3.2-dev
   librtmidi-dev librtaudio-dev
-  jackd2
+  # JACK 2 by name: left to itself, apt may meet the RtMidi headers' need
+  # with JACK 1 and remove a JACK 2 the user has.
+  jackd2 libjack-jackd2-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libfftw3-dev
@@ -30,4 +33,4 @@ export DEBIAN_FRONTEND=noninteractive
 # jackd2 asks about realtime priority during installation; answer it up front.
 echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+$SUDO apt-get install -y -q --no-install-recommends --no-remove "${missing[@]}"

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 
-
 static_assert(std::atomic<std::int32_t>::is_always_lock_free && std::atomic<std::int64_t>::is_always_lock_free,
               "the engine's shared words must be lock-free");
 
@@ -71,8 +70,10 @@ void PreviewEngine::render(std::int16_t* buffer, int count) {
   sample_.adopt();
   // A note that sounds glides onto a new table; an idle voice picks it up
   // with its next note.
-  if (wavetable_.adopt() && state == PREVIEW_WAVETABLE && wavetable_.current())
-    waveOscillator_.changeTable(*wavetable_.current());
+  if (wavetable_.adopt()) {
+    wavetablesTaken_.fetch_add(1, std::memory_order_release);
+    if (state == PREVIEW_WAVETABLE && wavetable_.current()) waveOscillator_.changeTable(*wavetable_.current());
+  }
   if (state == ENGINE_STOPPED || state == ENGINE_IDLE) {
     state_.store(ENGINE_STARTING);
     state = startPending(state);

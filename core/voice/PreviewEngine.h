@@ -45,6 +45,8 @@ class PreviewEngine {
   // buffer on (null: nothing; a note of that source then ends).
   void setSample(std::shared_ptr<const Sample> sample) { sample_.post(std::move(sample)); }
   void setWavetable(std::shared_ptr<const Wavetable> table) { wavetable_.post(std::move(table)); }
+  // Any thread: how many wavetable snapshots the audio thread has taken.
+  unsigned wavetablesTaken() const { return wavetablesTaken_.load(std::memory_order_acquire); }
   // GUI thread: frees the snapshots the audio thread has let go of.
   void collectRetired() {
     sample_.collect();
@@ -93,6 +95,7 @@ class PreviewEngine {
   std::atomic<std::int32_t> level_{0};
   std::atomic<std::int32_t> rate_{0};
   std::atomic<std::int64_t> samplePosition_{0};
+  std::atomic<unsigned> wavetablesTaken_{0};
 
   // The wave oscillator's output, one block at a time, kept across notes.
   std::array<std::int16_t, WaveOscillator::kBlockFrames> block_{};

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/model/Wavetable.h"
 #include "core/device/DeviceLink.h"
 #include "core/device/SlotLabel.h"
+#include "core/model/Wavetable.h"
 
 namespace {
 
@@ -34,14 +34,18 @@ void showEnd(TransferSink& sink, const char* status) {
 
 }  // namespace
 
+bool WavetableTransfer::stopRequested(TransferSink& sink) {
+  cancelled_ = sink.cancelRequested();
+  return cancelled_;
+}
+
 bool WavetableTransfer::writeWavetableData(int kind, int slot, const std::uint8_t* data, unsigned length) {
   TransferSink& sink = link_.sink();
   showStart(sink, "Sending wavetable data");
   cancelled_ = false;
   bool ok = true;
   for (unsigned offset = 0; offset < length; offset += kChunkSize) {
-    if (sink.cancelRequested()) {
-      cancelled_ = true;
+    if (stopRequested(sink)) {
       ok = false;
       break;
     }
@@ -80,8 +84,7 @@ bool WavetableTransfer::readWavetableData(int kind, int slot, std::uint8_t* buff
   cancelled_ = false;
   bool ok = true;
   for (unsigned offset = 0; offset < length; offset += kChunkSize) {
-    if (sink.cancelRequested()) {
-      cancelled_ = true;
+    if (stopRequested(sink)) {
       ok = false;
       break;
     }

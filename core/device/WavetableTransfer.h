@@ -4,6 +4,7 @@
 #include "core/model/WavetableHeader.h"
 
 class DeviceLink;
+class TransferSink;
 class Wavetable;
 
 // Whole-wavetable transfers over the device link: every chunk of a slot's
@@ -36,6 +37,9 @@ class WavetableTransfer {
   bool wasCancelled() const { return cancelled_; }
 
  private:
+  // Asked before every chunk: the sink wants the transfer to stop.
+  bool stopRequested(TransferSink& sink);
+
   DeviceLink& link_;
   bool cancelled_ = false;
 };

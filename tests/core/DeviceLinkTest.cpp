@@ -12,16 +12,10 @@
 #include "core/device/WavetableTransfer.h"
 #include "core/model/Wavetable.h"
 #include "tests/core/RecordingSink.h"
+#include "tests/core/TableFixtures.h"
 #include "tests/core/TempDir.h"
 
 namespace {
-
-std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::vector<std::uint8_t> bytes(n);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
-  return bytes;
-}
 
 // A link to a simulated module with the given faults, behind `silent` ports
 // of other programs, searched for once.

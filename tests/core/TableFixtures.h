@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "core/model/Wavetable.h"
 
@@ -14,4 +16,12 @@ inline std::unique_ptr<Wavetable> makeTable(int count, int n, std::uint8_t flags
   EXPECT_EQ(t->reserve(), 0);
   t->length = static_cast<unsigned>(t->dataSize());
   return t;
+}
+
+// n bytes of a fixed pseudo-random sequence.
+inline std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> bytes(n);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  return bytes;
 }

@@ -75,13 +75,7 @@ struct Editor {
     pumpEventsUntil([&] { return frame->IsShownOnScreen(); });
   }
   ~Editor() {
-    bool gone = false;
-    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-      gone = gone || e.GetEventObject() == frame;
-      e.Skip();
-    });
-    frame->Destroy();
-    pumpEventsUntil([&] { return gone; });
+    destroyAndWait(frame);
     wxSetAssertHandler(previousHandler);
   }
   std::string settingsFile() const { return config.path() + "/Korvane/ZT3 Editor Settings.ini"; }

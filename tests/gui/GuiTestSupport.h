@@ -2,6 +2,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <chrono>
 #include <functional>
@@ -14,4 +15,16 @@ inline bool pumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 5
     wxMilliSleep(5);
   }
   return done();
+}
+
+// Destroys a top-level window and runs the event loop until it is gone, so
+// that what it observes may be destroyed after it.
+inline void destroyAndWait(wxWindow* window) {
+  bool gone = false;
+  window->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+    gone = gone || e.GetEventObject() == window;
+    e.Skip();
+  });
+  window->Destroy();
+  pumpEventsUntil([&] { return gone; });
 }

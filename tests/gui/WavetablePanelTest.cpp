@@ -144,13 +144,7 @@ class WavetablePanelTest : public ::testing::Test {
   }
   ~WavetablePanelTest() override {
     // The panel lets go of the document when it is destroyed: before the document.
-    bool gone = false;
-    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-      gone = gone || e.GetEventObject() == frame;
-      e.Skip();
-    });
-    frame->Destroy();
-    pumpEventsUntil([&] { return gone; });
+    destroyAndWait(frame);
   }
 
   void showFrame() {

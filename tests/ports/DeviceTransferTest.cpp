@@ -10,16 +10,10 @@
 #include "core/model/Wavetable.h"
 #include "ports/midi/RtMidiTransport.h"
 #include "tests/core/RecordingSink.h"
+#include "tests/core/TableFixtures.h"
 #include "tests/tools/SimProcess.h"
 
 namespace {
-
-std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::vector<std::uint8_t> bytes(n);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
-  return bytes;
-}
 
 // A module with the given faults, found and connected.
 class ModuleFixture {

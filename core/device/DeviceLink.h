@@ -2,16 +2,15 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
-
-#include "core/model/WavetableHeader.h"
-#include <memory>
 
 #include "core/device/DeviceReplies.h"
 #include "core/device/MidiTransport.h"
 #include "core/device/SysexMessage.h"
 #include "core/device/TransferSink.h"
+#include "core/model/WavetableHeader.h"
 
 // The editor's link to the module: the pair of MIDI ports that answered the
 // identity request, and the module's commands over them. One request and at
@@ -31,6 +30,8 @@ class DeviceLink {
   // Indexes of the module's ports among the ports of other programs; -1 none.
   int inputPort() const { return inputPort_; }
   int outputPort() const { return outputPort_; }
+  // The longest message the link's output can deliver.
+  std::size_t maxMessageBytes() const { return transport_.maxMessageBytes(); }
   // Packed version of the last module recognised; kept when it disappears.
   int firmwareVersion() const { return firmwareVersion_; }
   // Input and output port names of the module, "None" when not connected.
@@ -82,6 +83,10 @@ class DeviceLink {
   // reply to it, can be lost. Freshly opened ports get this long first.
   static constexpr int kPortSettleMs = 30;
   void settle();
+  // A result reply names no request: one that came too late for an earlier
+  // write must not pass for the answer to the next. Nothing is awaited
+  // before a write, so whatever is queued then is stale.
+  void dropStaleReplies();
 
   int inputPort_ = -1;
   int outputPort_ = -1;

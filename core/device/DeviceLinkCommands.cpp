@@ -90,6 +90,7 @@ void DeviceLink::leaveBootloader() {
 void DeviceLink::calibrate() { sendBytes(&kCalibrateByte, 1); }
 
 int DeviceLink::writeWavetableMetadata(int kind, int slot, const WavetableHeader& header) {
+  dropStaleReplies();
   SysexMessage m = request(kCmdWriteMetadata, kind, slot);
   char text[kMetadataTextLength];
   m.appendBytes(text, static_cast<std::size_t>(base64Encode(&header, sizeof header, text)));
@@ -108,7 +109,16 @@ int DeviceLink::readWavetableMetadata(int kind, int slot, WavetableHeader& heade
   return readMetadataReply(reply, header);
 }
 
+void DeviceLink::dropStaleReplies() {
+  MidiBytes stale;
+  do {
+    stale.clear();
+    input->getMessage(stale);
+  } while (!stale.empty());
+}
+
 int DeviceLink::writeWavetableData(int kind, int slot, int index, const std::uint8_t* bytes, int count) {
+  dropStaleReplies();
   SysexMessage m = request(kCmdWriteData, kind, slot);
   m.append14(static_cast<unsigned>(index));
   char text[4 * ((kChunkSize + 2) / 3)];
@@ -127,7 +137,7 @@ int DeviceLink::readWavetableData(int kind, int slot, int index, std::uint8_t* b
   sendMessage(m);
   MidiBytes reply;
   receiveAnswerTo(m, reply);
-  const int rc = readDataReply(reply, buffer, count);
+  const int rc = readDataReply(reply, buffer, count, chunkBytes(kind, index));
   if (rc == kBadChecksum) {
     ZT3_LOG_ERROR(sink(), "Invalid checksum received !");
     return -1;

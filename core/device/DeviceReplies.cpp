@@ -72,10 +72,16 @@ int readMetadataReply(const MidiBytes& reply, WavetableHeader& header) {
   }
 }
 
-int readDataReply(const MidiBytes& reply, std::uint8_t* chunk, int count) {
+int chunkBytes(int kind, int index) {
+  const int slotBytes = kind == kSlotKindSpeech ? kSpeechDataSize : kUserSlotBytes;
+  return std::clamp(slotBytes - index * kChunkSize, 0, kChunkSize);
+}
+
+int readDataReply(const MidiBytes& reply, std::uint8_t* chunk, int count, int expected) {
   if (replyType(reply) != kReplyData || reply.size() < kDataTextStart + kTrailerLength) return -1;
   if (reply[reply.size() - 2] != rotatingChecksum(reply)) return kBadChecksum;
   const auto decoded = decodeText(reply, kDataTextStart);
+  if (static_cast<int>(decoded.size()) != expected) return -1;
   const int n = std::min(static_cast<int>(decoded.size()), std::max(count, 0));
   std::copy_n(decoded.begin(), n, chunk);
   return n;

@@ -33,10 +33,16 @@ int readMetadataReply(const MidiBytes& reply, WavetableHeader& header);
 
 // The answer to a data chunk read: the number of bytes copied into
 // chunk[0..count), -1 for no or a wrong reply, kBadChecksum when the
-// rotating checksum does not match. A reply that decodes to more than count
-// bytes delivers only the first count.
+// rotating checksum does not match. The module sends a whole chunk, or the
+// rest of the slot for its last one: `expected` bytes (chunkBytes). A reply
+// that carries any other number is wrong, even with a good checksum: taken,
+// it would leave part of the chunk as it was. Of a right reply only the
+// first count bytes are copied.
 inline constexpr int kBadChecksum = -2;
-int readDataReply(const MidiBytes& reply, std::uint8_t* chunk, int count);
+int readDataReply(const MidiBytes& reply, std::uint8_t* chunk, int count, int expected);
+
+// The bytes the module sends for chunk `index` of a slot of `kind`.
+int chunkBytes(int kind, int index);
 
 // Whether a reply answers another read than `request`: the module echoes the
 // kind and slot of a metadata read and the kind, slot and chunk index of a

@@ -1,5 +1,7 @@
 #include "core/device/FirmwareFile.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -10,12 +12,45 @@ constexpr std::size_t kMinBlockLength = 10;
 }
 
 bool FirmwareFile::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return false;
-  assign(std::move(bytes));
-  return true;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return false;
+    assign(std::move(bytes));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string FirmwareFile::problem(std::size_t maxMessageBytes) const {
+  const auto at = [](std::size_t offset) { return " at byte " + std::to_string(offset); };
+  int block = 0;
+  for (std::size_t i = 0; i < bytes_.size(); ++i) {
+    if (bytes_[i] != kSysexStart) continue;
+    std::size_t end = i + 1;
+    while (end < bytes_.size() && bytes_[end] != kSysexStart && bytes_[end] != kSysexEnd) ++end;
+    // Only firmware blocks matter: their type byte lies inside the span.
+    if (i + 4 >= end || bytes_[i + 4] != kFirmwareBlockType) continue;
+    const std::string name = "firmware block " + std::to_string(++block) + at(i);
+    if (end == bytes_.size() || bytes_[end] == kSysexStart) return name + " is cut off: it has no end (F7)";
+    for (std::size_t k = i + 1; k < end; ++k) {
+      if (bytes_[k] >= 0x80) {
+        char value[8];
+        std::snprintf(value, sizeof value, "0x%02X", bytes_[k]);
+        return name + " holds the byte " + value + at(k) + ", which no MIDI message can carry";
+      }
+    }
+    const std::size_t length = end - i + 1;
+    if (length > maxMessageBytes)
+      return name + " is " + std::to_string(length) + " bytes long; the MIDI output delivers at most " +
+             std::to_string(maxMessageBytes);
+    i = end;
+  }
+  return {};
 }
 
 void FirmwareFile::assign(std::vector<std::uint8_t> bytes) {

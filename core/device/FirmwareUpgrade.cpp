@@ -23,6 +23,10 @@ FirmwareUpgrade::Result FirmwareUpgrade::run(const std::string& path) {
     sink.setStatus("Error: the file holds no firmware block");
     return Result::BadFile;
   }
+  if (const std::string problem = file.problem(link_.maxMessageBytes()); !problem.empty()) {
+    sink.setStatus("Error: " + problem);
+    return Result::BadFile;
+  }
   if (!link_.isBootloaderActive()) {
     sink.setStatus("Activating bootloader");
     link_.enterBootloader();

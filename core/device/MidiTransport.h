@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ class MidiTransport {
   virtual std::string outputPortName(int index) = 0;
   virtual std::unique_ptr<MidiInPort> createInput() = 0;
   virtual std::unique_ptr<MidiOutPort> createOutput() = 0;
+  // The longest message an output delivers; a longer one may be dropped
+  // without a word, so it must never be sent.
+  virtual std::size_t maxMessageBytes() { return std::numeric_limits<std::size_t>::max(); }
 
   virtual Clock::time_point now() { return Clock::now(); }
   virtual void sleepFor(std::chrono::nanoseconds duration);

@@ -49,6 +49,8 @@ inline constexpr int kReplyTimeoutMs = 500;
 inline constexpr int kIdentityTimeoutMs = 1000;
 // Attempts of one metadata read or one data chunk read before giving up.
 inline constexpr int kReadAttempts = 5;
+// Attempts of one data chunk write: as many.
+inline constexpr int kWriteAttempts = kReadAttempts;
 
 // Universal Identity Request, sent on every output port during a search.
 inline constexpr std::uint8_t kIdentityRequest[] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};

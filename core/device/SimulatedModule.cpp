@@ -7,10 +7,10 @@
 #include <iterator>
 
 #include "core/device/Base64.h"
-#include "core/model/Crc32.h"
 #include "core/device/ProtocolConstants.h"
 #include "core/device/SlotLabel.h"
 #include "core/device/SysexMessage.h"
+#include "core/model/Crc32.h"
 
 namespace {
 

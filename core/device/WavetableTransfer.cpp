@@ -51,14 +51,23 @@ bool WavetableTransfer::writeWavetableData(int kind, int slot, const std::uint8_
     }
     const int index = static_cast<int>(offset / kChunkSize);
     const int count = static_cast<int>(std::min<unsigned>(kChunkSize, length - offset));
-    const int rc = link_.writeWavetableData(kind, slot, index, data + offset, count);
+    // A write whose answer was lost may well have been stored; writing the
+    // same chunk again is harmless, so writes are retried as reads are.
+    int rc = -1;
+    for (int attempt = 0; attempt < kWriteAttempts && rc != 0; ++attempt)
+      rc = link_.writeWavetableData(kind, slot, index, data + offset, count);
     if (rc != 0) {
-      ZT3_LOG_ERROR(sink, format("Wavetable data chunk %i send error %i", index, rc));
+      // The slot cannot be complete now, whatever follows: a module that went
+      // away would otherwise be waited on for every remaining chunk.
+      ZT3_LOG_ERROR(sink, rc < 0
+                              ? format("Wavetable data chunk %i send error %i: the module stopped answering", index, rc)
+                              : format("Wavetable data chunk %i send error %i", index, rc));
       ok = false;
+      break;
     }
     sink.setProgress(static_cast<int>(100ull * offset / length));
   }
-  showEnd(sink, cancelled_ ? "Cancelled" : "Ready");
+  showEnd(sink, ok ? "Ready" : cancelled_ ? "Cancelled" : "Error");
   return ok;
 }
 
@@ -106,19 +115,26 @@ bool WavetableTransfer::readWavetableData(int kind, int slot, std::uint8_t* buff
 
 bool WavetableTransfer::sendWavetable(int kind, int slot, Wavetable& table, WavetableHeader& readBack) {
   table.updateCrc();
-  const bool dataSent = writeWavetableData(kind, slot, table.data(), table.length);
-  if (cancelled_) {
-    // The slot holds part of the new data under its old header: say which
-    // slot it is rather than describe data that never arrived.
-    ZT3_LOG_ERROR(link_.sink(), "Sending cancelled: slot " + slotLabel(kind, slot) + " is incomplete");
-    link_.sink().setStatus("Slot " + slotLabel(kind, slot) + " is incomplete");
+  return sendSlot(kind, slot, table.data(), table.length, table.header, readBack);
+}
+
+bool WavetableTransfer::sendSlot(int kind, int slot, const std::uint8_t* data, unsigned length,
+                                 const WavetableHeader& header, WavetableHeader& readBack) {
+  if (length > 0 && !writeWavetableData(kind, slot, data, length)) {
+    // The slot holds part of the new data under its old header. No header
+    // is written over it: it would name data that never arrived. Say which
+    // slot it is, and that its old content is gone.
+    const std::string label = slotLabel(kind, slot);
+    ZT3_LOG_ERROR(link_.sink(), std::string(cancelled_ ? "Sending cancelled" : "Sending failed") + ": slot " + label +
+                                    " is incomplete; its old content is no longer whole");
+    link_.sink().setStatus("Slot " + label + " is incomplete");
     return false;
   }
-  // The header goes last even after a failed chunk: it describes the slot
-  // only once the data is there, and the module judges it by its CRC.
-  const bool metadataSent = writeWavetableMetadata(kind, slot, table.header);
+  // The header goes last: it describes the slot only once the data is
+  // there, and the module judges it by its CRC.
+  const bool metadataSent = writeWavetableMetadata(kind, slot, header);
   const bool reread = readWavetableMetadata(kind, slot, readBack);
-  return dataSent && metadataSent && reread;
+  return metadataSent && reread;
 }
 
 bool WavetableTransfer::receiveWavetable(int kind, int slot, Wavetable& table) {

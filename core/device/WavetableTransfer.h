@@ -16,8 +16,8 @@ class WavetableTransfer {
  public:
   explicit WavetableTransfer(DeviceLink& link) : link_(link) {}
 
-  // Sends all chunks; a failed chunk is logged and the rest still sent.
-  // True when every chunk was accepted.
+  // Sends all chunks, each up to five times; stops at a chunk that fails
+  // every attempt. True when every chunk was accepted.
   bool writeWavetableData(int kind, int slot, const std::uint8_t* data, unsigned length);
   bool writeWavetableMetadata(int kind, int slot, const WavetableHeader& header);
   // Up to five attempts.
@@ -27,8 +27,13 @@ class WavetableTransfer {
 
   // The whole sending sequence for a table made final by the caller (cropped
   // to the slot, levels prepared): its CRC into the header, data first,
-  // metadata last, then the slot's header read back into `readBack`.
+  // metadata last, then the slot's header read back into `readBack`. When
+  // the data does not all arrive no header is written, and the sink hears
+  // that the slot is incomplete.
   bool sendWavetable(int kind, int slot, Wavetable& table, WavetableHeader& readBack);
+  // The same sequence for bytes and a header taken as they are.
+  bool sendSlot(int kind, int slot, const std::uint8_t* data, unsigned length, const WavetableHeader& header,
+                WavetableHeader& readBack);
   // The slot's header, then its data into `table`. False, with the header in
   // `table`, when the slot is empty or anything failed.
   bool receiveWavetable(int kind, int slot, Wavetable& table);

@@ -25,13 +25,27 @@ RtMidiIn* lister() {
 
 }  // namespace
 
-MidiInput::MidiInput() : port_(createInput()) {}
+MidiInput::MidiInput() : port_(createInput()) {
+  if (port_) {
+    port_->setErrorCallback(
+        [](RtMidiError::Type type, const std::string& text, void* self) { report(type, text, self); }, this);
+  }
+}
+
+void MidiInput::report(int type, const std::string& text, void* self) {
+  // A flood of messages makes the library warn once for every one it drops
+  // ("message queue limit reached"): one line says it.
+  const bool warning = type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
+  if (warning && static_cast<MidiInput*>(self)->warned_.exchange(true)) return;
+  std::printf("%s\n", text.c_str());
+}
 
 MidiInput::~MidiInput() = default;
 
 void MidiInput::openPort(int index) {
   closePort();
   if (!port_) return;
+  warned_ = false;
   try {
     const int libraryIndex = libraryPortIndex(*port_, index);
     if (libraryIndex < 0) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,9 +40,12 @@ class MidiInput : public MidiInPort {
 
  private:
   static void deliver(double timeStamp, std::vector<unsigned char>* message, void* self);
+  // The library's own reports, on whichever thread met them.
+  static void report(int type, const std::string& text, void* self);
 
   std::unique_ptr<RtMidiIn> port_;
   Callback callback_ = nullptr;
   void* userData_ = nullptr;
-  bool delivering_ = false;  // the library calls deliver
+  bool delivering_ = false;          // the library calls deliver
+  std::atomic<bool> warned_{false};  // a warning was printed since the port opened
 };

@@ -1,6 +1,7 @@
 #include "ports/midi/MidiOutput.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "ports/midi/MidiApi.h"
 
@@ -24,7 +25,17 @@ RtMidiOut* lister() {
 
 MidiOutput::MidiOutput() : port_(createOutput()) {}
 
-MidiOutput::~MidiOutput() = default;
+MidiOutput::~MidiOutput() {
+  // The library's JACK output frees its message queue before it closes its
+  // client, and a process cycle that began while the port was still open
+  // may still be reading that queue: destroying the output right after its
+  // port closed can crash the process. Closed first, it is left alone for
+  // longer than a cycle of any usual period (4096 frames at 48 kHz) before
+  // it goes. Outputs live as long as their link, so this is paid at exit.
+  constexpr auto kLongestCycle = std::chrono::milliseconds(100);
+  closePort();
+  if (everOpened_ && midiApi() == RtMidi::UNIX_JACK) std::this_thread::sleep_until(closedAt_ + kLongestCycle);
+}
 
 void MidiOutput::openPort(int index) {
   closePort();
@@ -33,6 +44,7 @@ void MidiOutput::openPort(int index) {
     const int libraryIndex = libraryPortIndex(*port_, index < 0 ? 0 : index);
     if (libraryIndex < 0) return;
     port_->openPort(static_cast<unsigned>(libraryIndex));
+    everOpened_ = true;
   } catch (const RtMidiError& e) {
     std::printf("%s\n", e.what());
   }
@@ -40,7 +52,9 @@ void MidiOutput::openPort(int index) {
 
 void MidiOutput::closePort() {
   try {
-    if (port_ && port_->isPortOpen()) port_->closePort();
+    if (!port_ || !port_->isPortOpen()) return;
+    port_->closePort();
+    closedAt_ = std::chrono::steady_clock::now();
   } catch (const RtMidiError& e) {
     std::printf("%s\n", e.what());
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,4 +32,6 @@ class MidiOutput : public MidiOutPort {
 
  private:
   std::unique_ptr<RtMidiOut> port_;
+  bool everOpened_ = false;
+  std::chrono::steady_clock::time_point closedAt_{};
 };

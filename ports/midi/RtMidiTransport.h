@@ -11,4 +11,5 @@ class RtMidiTransport : public MidiTransport {
   std::string outputPortName(int index) override;
   std::unique_ptr<MidiInPort> createInput() override;
   std::unique_ptr<MidiOutPort> createOutput() override;
+  std::size_t maxMessageBytes() override;
 };

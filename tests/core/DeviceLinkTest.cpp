@@ -6,10 +6,16 @@
 #include <cstring>
 #include <random>
 
+#include "core/device/Base64.h"
 #include "core/device/DeviceLink.h"
+#include "core/device/FirmwareUpgrade.h"
 #include "core/device/ProtocolConstants.h"
 #include "core/device/SimulatedTransport.h"
+#include "core/device/SlotImage.h"
+#include "core/device/SlotLabel.h"
+#include "core/device/SysexMessage.h"
 #include "core/device/WavetableTransfer.h"
+#include "core/model/FileMessages.h"
 #include "core/model/Wavetable.h"
 #include "tests/core/RecordingSink.h"
 #include "tests/core/TableFixtures.h"
@@ -128,45 +134,108 @@ TEST(DeviceLink, EveryFaultOfTheModuleStillGivesTheSlotByteForByte) {
   }
 }
 
-TEST(DeviceLink, LostOrRefusedChunksFailTheTransferAndSaySo) {
+TEST(DeviceLink, WritesWhoseAnswerIsLostAreRetriedAndTheSlotArrivesWhole) {
+  // Every 3rd request goes unanswered, writes among them: a lost answer
+  // is not a lost chunk.
+  SimOptions o;
+  o.dropEvery = 3;
+  Module m(o);
   const auto table = Module::randomTable(16, 3);
-  {
-    // A send whose writes go unanswered is never reported as done.
-    SimOptions o;
-    o.dropEvery = 3;
-    Module m(o);
+  WavetableHeader readBack{};
+  ASSERT_TRUE(m.transfer.sendWavetable(kSlotKindUser, 1, *table, readBack));
+  EXPECT_EQ(std::memcmp(&readBack, &table->header, sizeof readBack), 0);
+  Wavetable received;
+  ASSERT_TRUE(m.transfer.receiveWavetable(kSlotKindUser, 1, received));
+  EXPECT_EQ(std::memcmp(received.data(), table->data(), table->length), 0);
+}
+
+TEST(DeviceLink, AChunkThatFailsEveryAttemptStopsTheSendAndNoHeaderNamesIt) {
+  struct Case {
+    const char* what;
+    SimOptions options;
+    const char* logged;
+  } cases[] = {
+      {"the module refuses chunk 2",
+       [] {
+         SimOptions o;
+         o.failChunk = 2;
+         o.failCode = 6;
+         return o;
+       }(),
+       "Wavetable data chunk 2 send error 6"},
+      // The module went away at chunk 2: one clear message after five
+      // attempts, not a wait of 500 ms for every chunk that remains.
+      {"the module stops answering at chunk 2",
+       [] {
+         SimOptions o;
+         o.silentChunk = 2;
+         return o;
+       }(),
+       "Wavetable data chunk 2 send error -1: the module stopped answering"},
+  };
+  const auto table = Module::randomTable(64, 3);
+  for (const Case& c : cases) {
+    Module m(c.options);
+    const auto start = m.midi.now();
     WavetableHeader readBack{};
-    EXPECT_FALSE(m.transfer.sendWavetable(kSlotKindUser, 1, *table, readBack));
-    EXPECT_TRUE(m.sink.logged("send error -1"));
+    EXPECT_FALSE(m.transfer.sendWavetable(kSlotKindUser, 1, *table, readBack)) << c.what;
+    EXPECT_TRUE(m.sink.logged(c.logged)) << c.what;
+    EXPECT_EQ(m.midi.received("F0 3E 1A 7F 13 01 01 02 00"), kWriteAttempts) << c.what;
+    EXPECT_EQ(m.midi.received("F0 3E 1A 7F 13 01 01 03 00"), 0) << c.what << ": nothing after the failed chunk";
+    EXPECT_EQ(m.midi.received("F0 3E 1A 7F 11"), 0) << c.what << ": no header over incomplete data";
+    EXPECT_TRUE(m.sink.logged("slot U1 is incomplete; its old content is no longer whole")) << c.what;
+    EXPECT_EQ(m.sink.statuses.back(), "Slot U1 is incomplete") << c.what;
+    EXPECT_LE(m.midi.now() - start, std::chrono::seconds(3)) << c.what;
   }
-  {
-    SimOptions o;
-    o.failChunk = 2;
-    o.failCode = 6;
-    Module m(o);
-    WavetableHeader readBack{};
-    EXPECT_FALSE(m.transfer.sendWavetable(kSlotKindUser, 1, *table, readBack));
-    EXPECT_TRUE(m.sink.logged("Wavetable data chunk 2 send error 6"));
-  }
-  {
-    // A chunk that never comes back is asked for five times, then the
-    // receive gives up with no table.
-    TempDir state;
-    table->updateCrc();
-    storeSlot(state, *table);
-    SimOptions o;
-    o.stateDir = state.path();
-    Module m(o);
-    m.midi.setTamper([](MidiBytes& reply, bool& drop) {
-      drop = reply.size() > 8 && reply[4] == kReplyData && reply[7] == 5 && reply[8] == 0;
-    });
-    Wavetable received;
-    EXPECT_FALSE(m.transfer.receiveWavetable(kSlotKindUser, 3, received));
-    EXPECT_EQ(received.length, 0u);
-    EXPECT_TRUE(m.sink.logged("Wavetable data chunk 5 receive error"));
-    EXPECT_EQ(m.midi.received("F0 3E 1A 7F 12 01 03 05 00"), kReadAttempts);
-    EXPECT_EQ(m.sink.statuses.back(), "Error");
-  }
+}
+
+TEST(DeviceLink, AChunkThatNeverComesBackFailsTheReceiveWithNoTable) {
+  const auto table = Module::randomTable(16, 3);
+  TempDir state;
+  table->updateCrc();
+  storeSlot(state, *table);
+  SimOptions o;
+  o.stateDir = state.path();
+  Module m(o);
+  m.midi.setTamper([](MidiBytes& reply, bool& drop) {
+    drop = reply.size() > 8 && reply[4] == kReplyData && reply[7] == 5 && reply[8] == 0;
+  });
+  Wavetable received;
+  EXPECT_FALSE(m.transfer.receiveWavetable(kSlotKindUser, 3, received));
+  EXPECT_EQ(received.length, 0u);
+  EXPECT_TRUE(m.sink.logged("Wavetable data chunk 5 receive error"));
+  EXPECT_EQ(m.midi.received("F0 3E 1A 7F 12 01 03 05 00"), kReadAttempts);
+  EXPECT_EQ(m.sink.statuses.back(), "Error");
+}
+
+TEST(DeviceLink, AShortDataReplyWithAGoodChecksumIsAskedForAgain) {
+  const auto table = Module::randomTable(16, 4);
+  TempDir state;
+  table->updateCrc();
+  storeSlot(state, *table);
+  SimOptions o;
+  o.stateDir = state.path();
+  Module m(o);
+  // The first reply for chunk 5 carries 64 of its 128 bytes, well formed
+  // and with a checksum that matches them.
+  int shortened = 0;
+  m.midi.setTamper([&](MidiBytes& reply, bool&) {
+    if (reply.size() < 12 || reply[4] != kReplyData || reply[7] != 5 || shortened++ > 0) return;
+    SysexMessage m64;
+    m64.append(kReplyData);
+    for (std::size_t i = 5; i < 9; ++i) m64.append(reply[i]);
+    char text[4 * ((kChunkSize + 2) / 3)];
+    m64.appendBytes(text, static_cast<std::size_t>(base64Encode(table->data() + 5 * kChunkSize, 64, text)));
+    m64.bytes.push_back(0);
+    m64.bytes.push_back(kSysexEnd);
+    m64.bytes[m64.bytes.size() - 2] = static_cast<std::uint8_t>(rotatingChecksum(m64.bytes));
+    reply = m64.bytes;
+  });
+  Wavetable received;
+  ASSERT_TRUE(m.transfer.receiveWavetable(kSlotKindUser, 3, received));
+  EXPECT_EQ(shortened, 2) << "the short reply came, and the chunk was asked for again";
+  EXPECT_EQ(m.midi.received("F0 3E 1A 7F 12 01 03 05 00"), 2);
+  EXPECT_EQ(std::memcmp(received.data(), table->data(), table->length), 0);
 }
 
 TEST(DeviceLink, GarbledRepliesAreRetriedAndNeverTakenForData) {
@@ -225,6 +294,91 @@ TEST(DeviceLink, CancelStopsBetweenChunksAndSaysWhatIsLeft) {
   EXPECT_TRUE(m.transfer.wasCancelled());
   EXPECT_EQ(received.length, 0u) << "a cancelled receive leaves no table";
   EXPECT_EQ(m.sink.statuses.back(), "Cancelled");
+}
+
+TEST(DeviceLink, AFirmwareFileUnfitToFlashNeverTakesTheModuleIntoItsBootloader) {
+  TempDir files;
+  const std::vector<std::uint8_t> block = {0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 2, 3, 4, 0xF7};
+  std::vector<std::uint8_t> cut = block;
+  cut.insert(cut.end(), block.begin(), block.end() - 2);
+  writeBytes(files.file("cut.syx"), cut);
+  writeBytes(files.file("good.syx"), block);
+  struct Case {
+    std::string path;
+    FirmwareUpgrade::Result result;
+    std::string status;
+  } cases[] = {
+      {files.file("cut.syx"), FirmwareUpgrade::Result::BadFile,
+       "Error: firmware block 2 at byte 10 is cut off: it has no end (F7)"},
+      {files.path(), FirmwareUpgrade::Result::BadFile, "Error: cannot read the firmware file"},
+      {files.file("good.syx"), FirmwareUpgrade::Result::Finished, "Firmware upgrade finished successfully"},
+  };
+  for (const Case& c : cases) {
+    Module m;
+    FirmwareUpgrade upgrade(m.link);
+    upgrade.setSettleTime(std::chrono::milliseconds(0));
+    EXPECT_EQ(upgrade.run(c.path), c.result) << c.path;
+    EXPECT_EQ(m.sink.statuses.back(), c.status);
+    const bool flashed = c.result == FirmwareUpgrade::Result::Finished;
+    EXPECT_EQ(m.midi.received("F0 3E 1A 7F 70"), flashed ? 1 : 0) << c.path << ": into the bootloader";
+    EXPECT_EQ(m.midi.received("F0 3E 1A 7F 77"), flashed ? 1 : 0) << c.path;
+  }
+}
+
+TEST(DeviceLink, SlotImagesBringEverySlotKindBackByteForByte) {
+  // Slots as another editor may have left them: layouts, flags and words
+  // this editor never writes itself, and a speech payload shorter than its area.
+  struct Slot {
+    const char* what;
+    int kind, slot;
+    int waves, length;
+    std::uint8_t flags;
+    std::uint32_t reserved;
+    std::size_t bytes;  // 0: the whole data size
+  } slots[] = {
+      {"full-wave", kSlotKindUser, 0, 16, 256, kQualitySmooth, 0, 0},
+      {"half-wave, mirrored and inverted", kSlotKindUser, 5, 32, 128, kFlagMirrorInvert, 0, 0},
+      {"odd flags and a reserved word", kSlotKindUser, 9, 8, 64, 0x80 | 0x08 | 0x04 | kFlagMirror, 0xA5A5F00Du, 0},
+      {"a speech payload of 100 bytes", kSlotKindSpeech, 37, 8, 256, kFlagSpeech, 7, 100},
+  };
+  Module original;
+  std::vector<SlotImage> saved;
+  TempDir backup;
+  for (const Slot& s : slots) {
+    Wavetable t;
+    t.setName(s.what);
+    t.header.waveCount = static_cast<std::uint16_t>(s.waves);
+    t.header.waveLength = static_cast<std::uint16_t>(s.length);
+    t.header.flags = s.flags;
+    t.header.reserved = s.reserved;
+    ASSERT_EQ(t.reserve(), 0);
+    const std::size_t bytes = s.bytes ? s.bytes : static_cast<std::size_t>(t.dataSize());
+    const auto data = randomBytes(bytes, static_cast<unsigned>(s.slot));
+    std::copy(data.begin(), data.end(), t.data());
+    t.length = static_cast<unsigned>(bytes);
+    WavetableHeader readBack{};
+    ASSERT_TRUE(original.transfer.sendWavetable(s.kind, s.slot, t, readBack)) << s.what;
+
+    SlotImage image;
+    ASSERT_TRUE(receiveSlotImage(original.transfer, s.kind, s.slot, image)) << s.what;
+    EXPECT_EQ(image.coveredLength(), bytes) << s.what;
+    const std::string path = backup.file(slotLabel(s.kind, s.slot) + ".slot");
+    ASSERT_EQ(image.write(path), kWtrsOk);
+    saved.push_back(image);
+  }
+
+  Module fresh;
+  for (std::size_t i = 0; i < std::size(slots); ++i) {
+    const Slot& s = slots[i];
+    SlotImage image;
+    ASSERT_EQ(image.read(backup.file(slotLabel(s.kind, s.slot) + ".slot")), kWtrsOk);
+    WavetableHeader readBack{};
+    ASSERT_TRUE(sendSlotImage(fresh.transfer, s.kind, s.slot, image, readBack)) << s.what;
+    SlotImage restored;
+    ASSERT_TRUE(receiveSlotImage(fresh.transfer, s.kind, s.slot, restored)) << s.what;
+    EXPECT_EQ(std::memcmp(&restored.header, &saved[i].header, sizeof restored.header), 0) << s.what;
+    EXPECT_EQ(restored.data, saved[i].data) << s.what;
+  }
 }
 
 }  // namespace

@@ -142,24 +142,35 @@ Bytes reply(int type, Bytes fields, const Bytes& payload, bool validChecksum = t
 
 TEST(DeviceReplies, DataReply) {
   std::uint8_t chunk[kChunkSize + 8];
-  EXPECT_EQ(readDataReply(kAbcDataReply, chunk, kChunkSize), 3);
+  EXPECT_EQ(readDataReply(kAbcDataReply, chunk, kChunkSize, 3), 3);
   EXPECT_EQ(0, std::memcmp(chunk, "abc", 3));
 
   Bytes bad = kAbcDataReply;
   bad[13] = 0x42;
-  EXPECT_EQ(readDataReply(bad, chunk, kChunkSize), kBadChecksum);
+  EXPECT_EQ(readDataReply(bad, chunk, kChunkSize, 3), kBadChecksum);
 
   // More bytes than the chunk asked for: only the chunk is written.
   Bytes payload(kChunkSize, 0x5A);
   std::memset(chunk, 0, sizeof chunk);
-  EXPECT_EQ(readDataReply(reply(kReplyData, {1, 0, 0, 0}, payload), chunk, 44), 44);
+  EXPECT_EQ(readDataReply(reply(kReplyData, {1, 0, 0, 0}, payload), chunk, 44, kChunkSize), 44);
   EXPECT_EQ(chunk[43], 0x5A);
   EXPECT_EQ(chunk[44], 0);
+
+  // A reply with fewer (or more) bytes than the module sends for the chunk
+  // is wrong, however good its checksum: half a chunk never passes for one.
+  for (const int carried : {64, kChunkSize - 1, kChunkSize + 3}) {
+    EXPECT_EQ(readDataReply(reply(kReplyData, {1, 0, 0, 0}, Bytes(carried, 0x5A)), chunk, kChunkSize, kChunkSize), -1)
+        << carried;
+  }
+  // What the module sends: whole chunks, the rest of the slot at its end.
+  EXPECT_EQ(chunkBytes(kSlotKindUser, 0), kChunkSize);
+  EXPECT_EQ(chunkBytes(kSlotKindUser, kUserSlotBytes / kChunkSize - 1), kChunkSize);
+  EXPECT_EQ(chunkBytes(kSlotKindSpeech, kSpeechDataSize / kChunkSize), 0);
 
   // Too short for its fields, or of another type: a wrong reply, never a length.
   for (const Bytes& wrong : {Bytes{}, Bytes{0xF0, 0x3E, 0x1A, 0x7F, 0x22, 0xF7}, Bytes{0xF0, 0x3E, 0x1A, 0x7F, 0x22},
                              Bytes{0xF0, 0x3E, 0x1A, 0x7F, 0x22, 1, 0, 0, 0, 0xF7}, reply(kReplyResult, {0}, {})}) {
-    EXPECT_EQ(readDataReply(wrong, chunk, kChunkSize), -1) << wrong.size();
+    EXPECT_EQ(readDataReply(wrong, chunk, kChunkSize, kChunkSize), -1) << wrong.size();
   }
 }
 
@@ -275,6 +286,53 @@ TEST(FirmwareFile, FindsTheBlocksInFileOrder) {
   }
   FirmwareFile missing;
   EXPECT_FALSE(missing.load("/nonexistent/zt3/firmware.syx"));
+  EXPECT_FALSE(missing.load("/tmp")) << "a folder is no firmware file";
+}
+
+TEST(FirmwareFile, AFileThatWouldLeaveHalfAFirmwareIsRefusedNamingTheBlock) {
+  const Bytes good = {0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 2, 3, 4, 0xF7};
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::size_t maxMessage;
+    std::string problem;  // empty: fit to flash
+  } cases[] = {
+      {"two good blocks and text between",
+       [&] {
+         Bytes b = good;
+         b.push_back('x');
+         b.insert(b.end(), good.begin(), good.end());
+         return b;
+       }(),
+       100, ""},
+      {"the last block cut off",
+       [&] {
+         Bytes b = good;
+         b.insert(b.end(), good.begin(), good.end() - 3);
+         return b;
+       }(),
+       100, "firmware block 2 at byte 10 is cut off: it has no end (F7)"},
+      {"a block cut off by the next F0",
+       {0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 2, 0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 2, 3, 4, 0xF7},
+       100,
+       "firmware block 1 at byte 0 is cut off: it has no end (F7)"},
+      {"a body byte of 0x80",
+       {0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 0x80, 3, 4, 0xF7},
+       100,
+       "firmware block 1 at byte 0 holds the byte 0x80 at byte 6, which no MIDI message can carry"},
+      {"a block longer than the output carries", good, 9,
+       "firmware block 1 at byte 0 is 10 bytes long; the MIDI output delivers at most 9"},
+      {"a block as long as the output carries", good, 10, ""},
+      {"other messages may be cut off",
+       {0xF0, 0x3E, 0x1A, 0x7F, 0x10, 1, 2, 0x90, 0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 2, 3, 4, 0xF7},
+       100,
+       ""},
+  };
+  for (const Case& c : cases) {
+    FirmwareFile f;
+    f.assign(c.file);
+    EXPECT_EQ(f.problem(c.maxMessage), c.problem) << c.what;
+  }
 }
 
 TEST(SlotLabel, LabelsAndParsing) {

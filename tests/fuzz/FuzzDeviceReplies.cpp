@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const MidiBytes message(data + 1, data + size);
 
   auto chunk = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(count));
-  const int got = readDataReply(message, chunk.get(), count);
+  const int got = readDataReply(message, chunk.get(), count, kChunkSize);
   if (got > count || got < kBadChecksum) __builtin_trap();
 
   WavetableHeader header{};

@@ -162,7 +162,7 @@ TEST(DeviceTransfer, AChunkThatTimesOutFiveTimesEndsTheRead) {
   EXPECT_EQ(m.sim.received(readChunkRequest(8)), 0);
 }
 
-TEST(DeviceTransfer, ARefusedChunkIsLoggedAndTheRestStillSent) {
+TEST(DeviceTransfer, ARefusedChunkStopsTheSendBeforeAnyHeader) {
   ModuleFixture m({"--fail-chunk", "3:5"});
   ASSERT_TRUE(m.connected());
   Wavetable t;
@@ -174,12 +174,11 @@ TEST(DeviceTransfer, ARefusedChunkIsLoggedAndTheRestStillSent) {
   WavetableHeader readBack{};
   EXPECT_FALSE(m.transfer.sendWavetable(kSlotKindUser, 2, t, readBack));
   EXPECT_TRUE(m.sink.logged("writeWavetableData: Wavetable data chunk 3 send error 5"));
-  EXPECT_EQ(m.sim.received("F0 3E 1A 7F 13 01 02 04 00"), 1) << "chunk 4 is still sent";
-  EXPECT_EQ(m.sim.received("F0 3E 1A 7F 13 01 02 07 00"), 1);
-  // The metadata still goes out last; this module refuses it, the data being incomplete.
-  EXPECT_EQ(m.sim.received("F0 3E 1A 7F 11 01 02"), 1);
-  EXPECT_TRUE(m.sink.logged("writeWavetableMetadata: Wavetable metadata send error 4"));
-  EXPECT_EQ(readBack.name[0], 0xFF);
+  EXPECT_EQ(m.sim.received("F0 3E 1A 7F 13 01 02 03 00"), kWriteAttempts);
+  EXPECT_EQ(m.sim.received("F0 3E 1A 7F 13 01 02 04 00"), 0) << "the slot cannot be whole: nothing more is sent";
+  // No header names data that never arrived.
+  EXPECT_EQ(m.sim.received("F0 3E 1A 7F 11 01 02"), 0);
+  EXPECT_TRUE(m.sink.logged("slot U2 is incomplete"));
 }
 
 TEST(DeviceTransfer, StatusSkipsOtherMessagesAndMetadataReadsGiveUpAfterFive) {

@@ -137,4 +137,28 @@ TEST(ToolDevice, FirmwareCalibrationAndNoModule) {
   EXPECT_EQ(run.status, 2);
 }
 
+TEST(ToolDevice, AModuleInItsBootloaderIsNamedAndAMissingFolderIsFoundFirst) {
+  TempDir dir;
+  SimProcess sim({"--stuck-bootloader"});
+  ASSERT_TRUE(sim.ready());
+  // The destination is checked before a single chunk moves.
+  auto run = runTool({"device", "receive", "U0", dir.file("missing/u0.wtrs")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no folder"), std::string::npos) << run.err;
+  EXPECT_EQ(sim.received("F0 3E 1A 7F 10"), 0);
+
+  // A module left in its bootloader says so, rather than "(no answer)" for
+  // every slot or a firmware version it does not run.
+  writeBytes(dir.file("fw.syx"), {0xF0, 0x3E, 0x1A, 0x7F, 0x77, 1, 2, 3, 4, 0xF7});
+  run = runTool({"device", "firmware", dir.file("fw.syx")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Error: firmware was not written correctly"), std::string::npos) << run.err;
+  run = runTool({"device", "list"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the module runs its bootloader"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("(no answer)"), std::string::npos) << run.out;
+  run = runTool({"device", "firmware", dir.file("fw.syx")});
+  EXPECT_NE(run.out.find("Installed firmware version: n/a"), std::string::npos) << run.out;
+}
+
 }  // namespace

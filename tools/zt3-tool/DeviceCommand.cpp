@@ -18,8 +18,8 @@ const ToolCommand kDevice{
     "       zt3-tool device list                   the 60 slots: name or (empty), No, Len, Sections\n"
     "       zt3-tool device receive SLOT OUT.wtrs  a slot into a .wtrs file\n"
     "       zt3-tool device send IN.wtrs SLOT      a .wtrs file into a slot\n"
-    "       zt3-tool device backup DIR             every used slot into DIR/SLOT.wtrs\n"
-    "       zt3-tool device restore DIR            every DIR/SLOT.wtrs into its slot\n"
+    "       zt3-tool device backup DIR             every used slot into DIR/SLOT.slot (exact) and SLOT.wtrs\n"
+    "       zt3-tool device restore DIR            every DIR/SLOT.slot (else SLOT.wtrs) into its slot\n"
     "       zt3-tool device firmware FILE.syx      upgrade the module's firmware\n"
     "       zt3-tool device calibrate              start the CV offset calibration\n\n"
     "SLOT is a user slot U0..U9 or a text-to-speech slot A0..E9. The module is\n"
@@ -59,6 +59,15 @@ bool DeviceSession::connect() {
   return false;
 }
 
+bool DeviceSession::connectToFirmware() {
+  if (!connect()) return false;
+  if (!link.isBootloaderActive()) return true;
+  std::fprintf(stderr,
+               "zt3-tool device: the module runs its bootloader and keeps no slots there; "
+               "only 'device firmware' works until it leaves it\n");
+  return false;
+}
+
 int deviceScan(const std::vector<std::string>&) {
   DeviceSession session;
   MidiTransport& midi = session.transport;
@@ -77,7 +86,7 @@ int deviceScan(const std::vector<std::string>&) {
 
 int deviceList(const std::vector<std::string>&) {
   DeviceSession session;
-  if (!session.connect()) return kExitFailure;
+  if (!session.connectToFirmware()) return kExitFailure;
   std::printf("%-4s %-16s %5s %5s %8s\n", "#", "Name", "No", "Len", "Sections");
   bool ok = true;
   for (int kind : {kSlotKindUser, kSlotKindSpeech}) {
@@ -100,7 +109,7 @@ int deviceList(const std::vector<std::string>&) {
 
 int deviceCalibrate(const std::vector<std::string>&) {
   DeviceSession session;
-  if (!session.connect()) return kExitFailure;
+  if (!session.connectToFirmware()) return kExitFailure;
   session.link.calibrate();
   // Nothing answers the calibration command; a status round trip after it
   // makes sure it has left before the tool closes its port.

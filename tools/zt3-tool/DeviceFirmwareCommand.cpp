@@ -9,7 +9,9 @@
 int deviceFirmware(const std::vector<std::string>& args) {
   DeviceSession session;
   if (!session.connect()) return kExitFailure;
-  std::printf("Installed firmware version: %s\n", firmwareVersionText(session.link.firmwareVersion()).c_str());
+  // In its bootloader the module runs no firmware to name.
+  std::printf("Installed firmware version: %s\n",
+              session.link.isBootloaderActive() ? "n/a" : firmwareVersionText(session.link.firmwareVersion()).c_str());
   FirmwareUpgrade upgrade(session.link);
   // The verdict is the last status text, already on stderr.
   return upgrade.run(args[0]) == FirmwareUpgrade::Result::Finished ? kExitOk : kExitFailure;

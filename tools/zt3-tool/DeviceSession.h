@@ -18,6 +18,9 @@ struct DeviceSession {
   DeviceSession() { link.setSink(&progress); }
   // Searches the ports; false (with a message on stderr) when no module answered.
   bool connect();
+  // The same, and false (with a message) while the module runs its
+  // bootloader, where it keeps no slots.
+  bool connectToFirmware();
 };
 
 // The subcommands after `device`, each with its arguments.

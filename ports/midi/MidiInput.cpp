@@ -1,6 +1,7 @@
 #include "ports/midi/MidiInput.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "ports/midi/MidiApi.h"
 
@@ -26,26 +27,23 @@ RtMidiIn* lister() {
 }  // namespace
 
 MidiInput::MidiInput() : port_(createInput()) {
-  if (port_) {
-    port_->setErrorCallback(
-        [](RtMidiError::Type type, const std::string& text, void* self) { report(type, text, self); }, this);
+  // Every message comes through deliver: the library's own queue, when it
+  // overflows, prints a line for every message it drops.
+  try {
+    if (port_) port_->setCallback(&MidiInput::deliver, this);
+  } catch (const RtMidiError& e) {
+    std::printf("%s\n", e.what());
   }
 }
 
-void MidiInput::report(int type, const std::string& text, void* self) {
-  // A flood of messages makes the library warn once for every one it drops
-  // ("message queue limit reached"): one line says it.
-  const bool warning = type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
-  if (warning && static_cast<MidiInput*>(self)->warned_.exchange(true)) return;
-  std::printf("%s\n", text.c_str());
+MidiInput::~MidiInput() {
+  // The library's thread stops delivering once the port is closed.
+  closePort();
 }
-
-MidiInput::~MidiInput() = default;
 
 void MidiInput::openPort(int index) {
   closePort();
   if (!port_) return;
-  warned_ = false;
   try {
     const int libraryIndex = libraryPortIndex(*port_, index);
     if (libraryIndex < 0) return;
@@ -61,39 +59,50 @@ void MidiInput::closePort() {
     if (port_ && port_->isPortOpen()) port_->closePort();
   } catch (const RtMidiError&) {
   }
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  warned_ = false;
 }
 
 bool MidiInput::isOpen() const { return port_ && port_->isPortOpen(); }
 
 void MidiInput::getMessage(std::vector<std::uint8_t>& message) {
   if (!isOpen()) return;
-  try {
-    port_->getMessage(&message);
-  } catch (const RtMidiError& e) {
-    std::printf("%s\n", e.what());
-  }
+  message.clear();
+  std::lock_guard lock(mutex_);
+  if (queue_.empty()) return;
+  message = std::move(queue_.front());
+  queue_.pop_front();
 }
 
 void MidiInput::setCallback(Callback callback, void* userData) {
+  std::lock_guard lock(mutex_);
   callback_ = callback;
   userData_ = userData;
-  if (!port_) return;
-  try {
-    // The library complains about cancelling a callback it was never given.
-    if (delivering_) port_->cancelCallback();
-    delivering_ = false;
-    if (callback_) {
-      port_->setCallback(&MidiInput::deliver, this);
-      delivering_ = true;
-    }
-  } catch (const RtMidiError& e) {
-    std::printf("%s\n", e.what());
-  }
 }
 
 void MidiInput::deliver(double, std::vector<unsigned char>* message, void* self) {
-  const auto* input = static_cast<const MidiInput*>(self);
-  if (input->callback_ && message) input->callback_(message->data(), message->size(), input->userData_);
+  if (!message) return;
+  auto* input = static_cast<MidiInput*>(self);
+  Callback callback;
+  void* userData;
+  {
+    std::lock_guard lock(input->mutex_);
+    callback = input->callback_;
+    userData = input->userData_;
+    if (!callback) {
+      if (input->queue_.size() < kQueueLimit) {
+        input->queue_.emplace_back(message->begin(), message->end());
+        input->warned_ = false;
+      } else if (!std::exchange(input->warned_, true)) {
+        // A flood of messages that nobody reads: said once, not once for
+        // every message dropped.
+        std::printf("MIDI input: more than %u messages waiting; later ones are dropped\n", kQueueLimit);
+      }
+      return;
+    }
+  }
+  callback(message->data(), message->size(), userData);
 }
 
 int MidiInput::getPortCount() { return listedPortCount(lister()); }

@@ -1,8 +1,9 @@
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@
 class RtMidiIn;
 
 // One MIDI input port: opened by index, read by polling (getMessage) or by a
-// callback on the library's input thread. No library error escapes; a port
-// that failed to open stays closed and yields nothing.
+// callback on the library's input thread. Polled messages wait in a queue of
+// 100; beyond that they are dropped, with one line on standard output. No
+// library error escapes; a port that failed to open stays closed and yields
+// nothing.
 class MidiInput : public MidiInPort {
  public:
   using Callback = void (*)(const std::uint8_t* bytes, std::size_t count, void* userData);
@@ -39,13 +42,13 @@ class MidiInput : public MidiInPort {
   static std::string getPortName(int index);
 
  private:
+  // On the library's thread: to the callback, or into the queue.
   static void deliver(double timeStamp, std::vector<unsigned char>* message, void* self);
-  // The library's own reports, on whichever thread met them.
-  static void report(int type, const std::string& text, void* self);
 
   std::unique_ptr<RtMidiIn> port_;
+  std::mutex mutex_;  // guards what follows, which deliver shares
   Callback callback_ = nullptr;
   void* userData_ = nullptr;
-  bool delivering_ = false;          // the library calls deliver
-  std::atomic<bool> warned_{false};  // a warning was printed since the port opened
+  std::deque<MidiBytes> queue_;
+  bool warned_ = false;  // the queue overflowed and said so
 };

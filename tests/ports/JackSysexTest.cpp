@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "ports/midi/MidiInput.h"
+
 namespace {
 
 TEST(JackMidi, VirtualPortsCarryALongSysexIntact) {
@@ -39,6 +41,35 @@ TEST(JackMidi, VirtualPortsCarryALongSysexIntact) {
     if (received.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(received, message);
+}
+
+TEST(JackMidi, AFloodOfMessagesIsReportedOnceNotOncePerMessageDropped) {
+  RtMidiOut out(RtMidi::UNIX_JACK, "zt3-test-flood");
+  out.openVirtualPort("flood out");
+  MidiInput in;
+  int source = -1;
+  for (int i = 0; i < MidiInput::getPortCount(); ++i)
+    if (MidiInput::getPortName(i).find("zt3-test-flood") != std::string::npos) source = i;
+  ASSERT_GE(source, 0);
+  in.openPort(source);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Nobody reads the input: its queue of 100 fills, and the rest is dropped.
+  testing::internal::CaptureStdout();
+  std::vector<unsigned char> reply = {0xF0, 0x3E, 0x1A, 0x7F, 0x30, 0x00, 0xF7};
+  for (int i = 0; i < 300; ++i) {
+    out.sendMessage(&reply);
+    if (i % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  int lines = 0;
+  for (std::size_t at = printed.find("dropped"); at != std::string::npos; at = printed.find("dropped", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1) << printed;
+  // The first hundred wait to be read, in order.
+  MidiBytes message;
+  int waiting = 0;
+  for (in.getMessage(message); !message.empty(); in.getMessage(message)) ++waiting;
+  EXPECT_EQ(waiting, 100);
 }
 
 }  // namespace

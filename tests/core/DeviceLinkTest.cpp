@@ -84,6 +84,18 @@ void storeSlot(const TempDir& dir, const Wavetable& table) {
   writeBytes(dir.file("U3.slot"), file);
 }
 
+// A module with the given faults whose user slot 3 holds `table` from the start.
+struct ModuleWithSlot3 {
+  TempDir state;
+  std::unique_ptr<Module> module;
+  explicit ModuleWithSlot3(Wavetable& table, SimOptions options = {}) {
+    table.updateCrc();
+    storeSlot(state, table);
+    options.stateDir = state.path();
+    module = std::make_unique<Module>(std::move(options));
+  }
+};
+
 TEST(DeviceLink, EveryFaultOfTheModuleStillGivesTheSlotByteForByte) {
   struct Case {
     const char* what;
@@ -119,12 +131,9 @@ TEST(DeviceLink, EveryFaultOfTheModuleStillGivesTheSlotByteForByte) {
        }()},
   };
   const auto table = Module::randomTable(16, 7);
-  table->updateCrc();
-  for (Case& c : cases) {
-    TempDir state;
-    storeSlot(state, *table);
-    c.options.stateDir = state.path();
-    Module m(c.options);
+  for (const Case& c : cases) {
+    ModuleWithSlot3 holding(*table, c.options);
+    Module& m = *holding.module;
     ASSERT_TRUE(m.link.isConnected()) << c.what;
     Wavetable received;
     ASSERT_TRUE(m.transfer.receiveWavetable(kSlotKindUser, 3, received)) << c.what;
@@ -191,12 +200,8 @@ TEST(DeviceLink, AChunkThatFailsEveryAttemptStopsTheSendAndNoHeaderNamesIt) {
 
 TEST(DeviceLink, AChunkThatNeverComesBackFailsTheReceiveWithNoTable) {
   const auto table = Module::randomTable(16, 3);
-  TempDir state;
-  table->updateCrc();
-  storeSlot(state, *table);
-  SimOptions o;
-  o.stateDir = state.path();
-  Module m(o);
+  ModuleWithSlot3 holding(*table);
+  Module& m = *holding.module;
   m.midi.setTamper([](MidiBytes& reply, bool& drop) {
     drop = reply.size() > 8 && reply[4] == kReplyData && reply[7] == 5 && reply[8] == 0;
   });
@@ -210,12 +215,8 @@ TEST(DeviceLink, AChunkThatNeverComesBackFailsTheReceiveWithNoTable) {
 
 TEST(DeviceLink, AShortDataReplyWithAGoodChecksumIsAskedForAgain) {
   const auto table = Module::randomTable(16, 4);
-  TempDir state;
-  table->updateCrc();
-  storeSlot(state, *table);
-  SimOptions o;
-  o.stateDir = state.path();
-  Module m(o);
+  ModuleWithSlot3 holding(*table);
+  Module& m = *holding.module;
   // The first reply for chunk 5 carries 64 of its 128 bytes, well formed
   // and with a checksum that matches them.
   int shortened = 0;

@@ -41,7 +41,10 @@ void DeviceLink::poll(bool rescan) {
   settle();
 
   MidiBytes message;
-  for (int o = 0; o < outputCount && outputPort_ < 0; ++o) {
+  // A search can take a second for every output that stays silent; the
+  // sink may stop it (the editor closing), and the next poll searches anew.
+  bool stopped = false;
+  for (int o = 0; o < outputCount && outputPort_ < 0 && !stopped; ++o) {
     probe_->openPort(o);
     settle();
     probe_->sendMessage(kIdentityRequest, sizeof kIdentityRequest);
@@ -60,7 +63,8 @@ void DeviceLink::poll(bool rescan) {
         }
       }
       if (!anyMessage) pause(sent);
-    } while (outputPort_ < 0 && elapsedMs(sent) < kIdentityTimeoutMs);
+      stopped = sink().cancelRequested();
+    } while (outputPort_ < 0 && elapsedMs(sent) < kIdentityTimeoutMs && !stopped);
     probe_->closePort();
   }
   inputs.clear();
@@ -68,6 +72,7 @@ void DeviceLink::poll(bool rescan) {
   if (inputPort_ >= 0) input->openPort(inputPort_);
   if (outputPort_ >= 0) output->openPort(outputPort_);
   if (isConnected()) settle();
+  if (stopped && !isConnected()) return;
   knownInputCount = inputCount;
   knownOutputCount = outputCount;
 }

@@ -24,7 +24,8 @@ class DeviceLink {
   DeviceLink& operator=(const DeviceLink&) = delete;
 
   // Searches the ports for the module when a port count changed since the
-  // last search, or when rescan is true; otherwise keeps what it has.
+  // last search, or when rescan is true; otherwise keeps what it has. A
+  // search that the sink cancels ends early, and the next poll searches.
   void poll(bool rescan);
   bool isConnected() const { return inputPort_ >= 0 && outputPort_ >= 0; }
   // Indexes of the module's ports among the ports of other programs; -1 none.

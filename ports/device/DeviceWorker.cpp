@@ -76,6 +76,12 @@ void DeviceWorker::run() {
     lock.unlock();
     if (job) {
       job(link_, transfer_);
+      {
+        // A Cancel meant that job; the searches after it go on, unless the
+        // worker is closing.
+        std::lock_guard quitting(mutex_);
+        if (!quit_) cancel_.store(false);
+      }
       busy_.store(false);
       if (hooks_.busyChanged) hooks_.busyChanged(false);
     }

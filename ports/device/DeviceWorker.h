@@ -44,7 +44,7 @@ class DeviceWorker {
   // the worker thread. The search starts at once.
   DeviceWorker(MidiTransport& transport, TransferSink& sink, Hooks hooks,
                std::chrono::milliseconds pollInterval = std::chrono::milliseconds(500));
-  // Cancels a running job and waits for the thread to end.
+  // Cancels a running job or search and waits for the thread to end.
   ~DeviceWorker();
   DeviceWorker(const DeviceWorker&) = delete;
   DeviceWorker& operator=(const DeviceWorker&) = delete;

@@ -96,6 +96,23 @@ struct ModuleWithSlot3 {
   }
 };
 
+TEST(DeviceLink, ACancelledSearchEndsEarlyAndTheNextPollSearchesAgain) {
+  // Silent outputs first: each costs a second's wait for an identity reply.
+  SimulatedTransport midi({}, 3);
+  RecordingSink sink;
+  DeviceLink link(midi);
+  link.setSink(&sink);
+  int checks = 0;
+  sink.onCancelCheck = [&] { return ++checks > 10; };
+  const auto start = midi.now();
+  link.poll(true);
+  EXPECT_FALSE(link.isConnected());
+  EXPECT_LT(midi.now() - start, std::chrono::milliseconds(500)) << "not a second per silent output";
+  sink.onCancelCheck = nullptr;
+  link.poll(false);
+  EXPECT_TRUE(link.isConnected()) << "an unfinished search leaves the ports to search again";
+}
+
 TEST(DeviceLink, EveryFaultOfTheModuleStillGivesTheSlotByteForByte) {
   struct Case {
     const char* what;

@@ -9,10 +9,13 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "app/EditorFrame.h"
 #include "app/PreferencesDialog.h"
@@ -475,6 +478,35 @@ TEST(EditorFrame, DeviceStatusFollowsTheModule) {
   ASSERT_TRUE(sim.ready());
   e.choose("Device", "Scan Devices");
   EXPECT_TRUE(pumpEventsUntil([&] { return e.status() == "Device connected"; }, 10000));
+}
+
+TEST(EditorFrame, ADeviceJobShowsCancelAndGreysTheDeviceCommandsUntilItEnds) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.ready());
+  Editor e;
+  ASSERT_TRUE(pumpEventsUntil([&] { return e.status() == "Device connected"; }, 10000));
+  wxWindow* cancel = wxWindow::FindWindowByName("cancel_device_job", e.frame);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_FALSE(cancel->IsShown());
+
+  // A job that runs until it is cancelled, as a long transfer does between its chunks.
+  std::atomic<bool> stopped{false};
+  ASSERT_TRUE(e.frame->deviceWorker().start([&](DeviceLink& link, WavetableTransfer&) {
+    while (!link.sink().cancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stopped = true;
+  }));
+  ASSERT_TRUE(pumpEventsUntil([&] { return cancel->IsShown(); }));
+  EXPECT_FALSE(e.enabled("Device", "Calibrate CV offsets...")) << "one device job at a time";
+  EXPECT_FALSE(e.enabled("Device", "Scan Devices"));
+  EXPECT_TRUE(e.enabled("File", "Open...")) << "the window stays usable";
+
+  wxCommandEvent click(wxEVT_BUTTON, cancel->GetId());
+  click.SetEventObject(cancel);
+  cancel->ProcessWindowEvent(click);
+  ASSERT_TRUE(pumpEventsUntil([&] { return !cancel->IsShown(); }));
+  EXPECT_TRUE(stopped.load());
+  EXPECT_TRUE(e.enabled("Device", "Calibrate CV offsets..."));
+  EXPECT_TRUE(e.enabled("Device", "Scan Devices"));
 }
 
 TEST(EditorFrame, PreferencesOkWithoutAChangeWritesNothingAndKeepsTheDevices) {

@@ -33,4 +33,10 @@ export DEBIAN_FRONTEND=noninteractive
 # jackd2 asks about realtime priority during installation; answer it up front.
 echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends --no-remove "${missing[@]}"
+if ! $SUDO apt-get install -y -q --no-install-recommends --no-remove "${missing[@]}"; then
+  echo "install-deps: apt could not install ${missing[*]} without removing packages you have;" >&2
+  echo "  apt's list above names them, and nothing was removed. Where that is JACK 1 (jackd1, libjack0," >&2
+  echo "  libjack-dev): the editor's MIDI and audio tests need JACK 2 (jackd2, libjack-jackd2-dev)," >&2
+  echo "  which you may install in its place yourself." >&2
+  exit 1
+fi

@@ -34,41 +34,38 @@ void showEnd(TransferSink& sink, const char* status) {
 
 }  // namespace
 
-bool WavetableTransfer::stopRequested(TransferSink& sink) {
-  cancelled_ = sink.cancelRequested();
-  return cancelled_;
+bool WavetableTransfer::moveChunks(const char* status, unsigned length, const ChunkMove& move) {
+  TransferSink& sink = link_.sink();
+  showStart(sink, status);
+  cancelled_ = false;
+  bool ok = true;
+  for (unsigned offset = 0; ok && offset < length; offset += kChunkSize) {
+    cancelled_ = sink.cancelRequested();
+    const int index = static_cast<int>(offset / kChunkSize);
+    ok = !cancelled_ && move(index, offset, static_cast<int>(std::min<unsigned>(kChunkSize, length - offset)));
+    if (ok) sink.setProgress(static_cast<int>(100ull * offset / length));
+  }
+  showEnd(sink, ok ? "Ready" : cancelled_ ? "Cancelled" : "Error");
+  return ok;
 }
 
 bool WavetableTransfer::writeWavetableData(int kind, int slot, const std::uint8_t* data, unsigned length) {
-  TransferSink& sink = link_.sink();
-  showStart(sink, "Sending wavetable data");
-  cancelled_ = false;
-  bool ok = true;
-  for (unsigned offset = 0; offset < length; offset += kChunkSize) {
-    if (stopRequested(sink)) {
-      ok = false;
-      break;
-    }
-    const int index = static_cast<int>(offset / kChunkSize);
-    const int count = static_cast<int>(std::min<unsigned>(kChunkSize, length - offset));
+  // Errors are recorded under this function's name, not the lambda's.
+  return moveChunks("Sending wavetable data", length, [&, function = __func__](int index, unsigned offset, int count) {
     // A write whose answer was lost may well have been stored; writing the
     // same chunk again is harmless, so writes are retried as reads are.
     int rc = -1;
     for (int attempt = 0; attempt < kWriteAttempts && rc != 0; ++attempt)
       rc = link_.writeWavetableData(kind, slot, index, data + offset, count);
-    if (rc != 0) {
-      // The slot cannot be complete now, whatever follows: a module that went
-      // away would otherwise be waited on for every remaining chunk.
-      ZT3_LOG_ERROR(sink, rc < 0
+    if (rc == 0) return true;
+    // The slot cannot be complete now, whatever follows: a module that went
+    // away would otherwise be waited on for every remaining chunk.
+    link_.sink().logError(__FILE__, __LINE__, function,
+                          rc < 0
                               ? format("Wavetable data chunk %i send error %i: the module stopped answering", index, rc)
                               : format("Wavetable data chunk %i send error %i", index, rc));
-      ok = false;
-      break;
-    }
-    sink.setProgress(static_cast<int>(100ull * offset / length));
-  }
-  showEnd(sink, ok ? "Ready" : cancelled_ ? "Cancelled" : "Error");
-  return ok;
+    return false;
+  });
 }
 
 bool WavetableTransfer::writeWavetableMetadata(int kind, int slot, const WavetableHeader& header) {
@@ -88,29 +85,15 @@ bool WavetableTransfer::readWavetableMetadata(int kind, int slot, WavetableHeade
 }
 
 bool WavetableTransfer::readWavetableData(int kind, int slot, std::uint8_t* buffer, unsigned length) {
-  TransferSink& sink = link_.sink();
-  showStart(sink, "Receiving wavetable data");
-  cancelled_ = false;
-  bool ok = true;
-  for (unsigned offset = 0; offset < length; offset += kChunkSize) {
-    if (stopRequested(sink)) {
-      ok = false;
-      break;
-    }
-    const int index = static_cast<int>(offset / kChunkSize);
-    const int count = static_cast<int>(std::min<unsigned>(kChunkSize, length - offset));
-    int rc = -1;
-    for (int attempt = 0; attempt < kReadAttempts && rc <= 0; ++attempt)
-      rc = link_.readWavetableData(kind, slot, index, buffer + offset, count);
-    if (rc <= 0) {
-      ZT3_LOG_ERROR(sink, format("Wavetable data chunk %i receive error", index));
-      ok = false;
-      break;
-    }
-    sink.setProgress(static_cast<int>(100ull * offset / length));
-  }
-  showEnd(sink, ok ? "Ready" : cancelled_ ? "Cancelled" : "Error");
-  return ok;
+  return moveChunks(
+      "Receiving wavetable data", length, [&, function = __func__](int index, unsigned offset, int count) {
+        int rc = -1;
+        for (int attempt = 0; attempt < kReadAttempts && rc <= 0; ++attempt)
+          rc = link_.readWavetableData(kind, slot, index, buffer + offset, count);
+        if (rc > 0) return true;
+        link_.sink().logError(__FILE__, __LINE__, function, format("Wavetable data chunk %i receive error", index));
+        return false;
+      });
 }
 
 bool WavetableTransfer::sendWavetable(int kind, int slot, Wavetable& table, WavetableHeader& readBack) {

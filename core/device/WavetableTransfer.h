@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "core/model/WavetableHeader.h"
 
 class DeviceLink;
-class TransferSink;
 class Wavetable;
 
 // Whole-wavetable transfers over the device link: every chunk of a slot's
@@ -42,8 +42,12 @@ class WavetableTransfer {
   bool wasCancelled() const { return cancelled_; }
 
  private:
-  // Asked before every chunk: the sink wants the transfer to stop.
-  bool stopRequested(TransferSink& sink);
+  // Tries one chunk, every attempt included; true once it went through.
+  using ChunkMove = std::function<bool(int index, unsigned offset, int count)>;
+  // Every chunk of `length` bytes in order, with the gauge and `status`
+  // showing; stops at a chunk that failed, or before the next one when the
+  // sink asks to cancel.
+  bool moveChunks(const char* status, unsigned length, const ChunkMove& move);
 
   DeviceLink& link_;
   bool cancelled_ = false;

@@ -62,6 +62,17 @@ void MidiInput::closePort() {
   std::lock_guard lock(mutex_);
   queue_.clear();
   warned_ = false;
+  dropped_ = 0;
+}
+
+std::size_t MidiInput::waitingMessages() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+std::size_t MidiInput::droppedMessages() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
 }
 
 bool MidiInput::isOpen() const { return port_ && port_->isPortOpen(); }
@@ -94,10 +105,12 @@ void MidiInput::deliver(double, std::vector<unsigned char>* message, void* self)
       if (input->queue_.size() < kQueueLimit) {
         input->queue_.emplace_back(message->begin(), message->end());
         input->warned_ = false;
-      } else if (!std::exchange(input->warned_, true)) {
+      } else {
+        ++input->dropped_;
         // A flood of messages that nobody reads: said once, not once for
         // every message dropped.
-        std::printf("MIDI input: more than %u messages waiting; later ones are dropped\n", kQueueLimit);
+        if (!std::exchange(input->warned_, true))
+          std::printf("MIDI input: more than %u messages waiting; later ones are dropped\n", kQueueLimit);
       }
       return;
     }

@@ -34,6 +34,10 @@ class MidiInput : public MidiInPort {
   // Leaves `message` alone when the port is closed. Never waits.
   void getMessage(MidiBytes& message) override;
   void setCallback(Callback callback, void* userData);
+  // Polled messages waiting to be read, and those dropped because the queue
+  // was full, since the port was opened.
+  std::size_t waitingMessages() const;
+  std::size_t droppedMessages() const;
 
   // The ports of other programs: the editor's own ports are not listed.
   static int getPortCount();
@@ -46,9 +50,10 @@ class MidiInput : public MidiInPort {
   static void deliver(double timeStamp, std::vector<unsigned char>* message, void* self);
 
   std::unique_ptr<RtMidiIn> port_;
-  std::mutex mutex_;  // guards what follows, which deliver shares
+  mutable std::mutex mutex_;  // guards what follows, which deliver shares
   Callback callback_ = nullptr;
   void* userData_ = nullptr;
   std::deque<MidiBytes> queue_;
   bool warned_ = false;  // the queue overflowed and said so
+  std::size_t dropped_ = 0;
 };

@@ -10,12 +10,11 @@
 #include <wx/statusbr.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
-#include <thread>
 
 #include "app/EditorFrame.h"
 #include "app/PreferencesDialog.h"
@@ -333,6 +332,7 @@ TEST(EditorFrame, AKeyPlayedWhileAMessageIsUpPlaysTheNewTable) {
   big->setPath(files.file("big.wtrs"));
   ASSERT_EQ(big->writeWtrs(), 0);
 
+  const unsigned taken = e.frame->previewEngine().wavetablesTaken();
   ExpectMessage::Seen seen;
   auto pressKey = [&] {
     e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, 60, true);
@@ -342,8 +342,8 @@ TEST(EditorFrame, AKeyPlayedWhileAMessageIsUpPlaysTheNewTable) {
                 ExpectMessage(wxID_OK, &seen, pressKey));
   EXPECT_EQ(seen.text, "The imported wavetable is larger than user slot capacity!");
   ASSERT_EQ(e.frame->currentWavetable()->header.waveCount, 300);
-  // The voice sounds on, from its own copy of the new table.
-  pumpEventsUntil([] { return false; }, 300);
+  // The voice takes its own copy of the new table and sounds on.
+  ASSERT_TRUE(pumpEventsUntil([&] { return e.frame->previewEngine().wavetablesTaken() > taken; }));
   EXPECT_EQ(e.frame->previewEngine().state(), PREVIEW_WAVETABLE);
   e.frame->keyboard()->setKeyState(VirtualKeyboard::PRESSED_KEY, -1, true);
   EXPECT_TRUE(pumpEventsUntil([&] { return e.frame->previewEngine().state() == ENGINE_IDLE; }));
@@ -489,11 +489,14 @@ TEST(EditorFrame, ADeviceJobShowsCancelAndGreysTheDeviceCommandsUntilItEnds) {
   ASSERT_NE(cancel, nullptr);
   EXPECT_FALSE(cancel->IsShown());
 
-  // A job that runs until it is cancelled, as a long transfer does between its chunks.
+  // A job that holds the worker until the test lets it go, then looks, as
+  // a transfer does before its next chunk, whether it was cancelled.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
   std::atomic<bool> stopped{false};
-  ASSERT_TRUE(e.frame->deviceWorker().start([&](DeviceLink& link, WavetableTransfer&) {
-    while (!link.sink().cancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    stopped = true;
+  ASSERT_TRUE(e.frame->deviceWorker().start([&, released](DeviceLink& link, WavetableTransfer&) {
+    released.wait();
+    stopped = link.sink().cancelRequested();
   }));
   ASSERT_TRUE(pumpEventsUntil([&] { return cancel->IsShown(); }));
   EXPECT_FALSE(e.enabled("Device", "Calibrate CV offsets...")) << "one device job at a time";
@@ -503,6 +506,7 @@ TEST(EditorFrame, ADeviceJobShowsCancelAndGreysTheDeviceCommandsUntilItEnds) {
   wxCommandEvent click(wxEVT_BUTTON, cancel->GetId());
   click.SetEventObject(cancel);
   cancel->ProcessWindowEvent(click);
+  release.set_value();
   ASSERT_TRUE(pumpEventsUntil([&] { return !cancel->IsShown(); }));
   EXPECT_TRUE(stopped.load());
   EXPECT_TRUE(e.enabled("Device", "Calibrate CV offsets..."));

@@ -52,24 +52,20 @@ TEST(JackMidi, AFloodOfMessagesIsReportedOnceNotOncePerMessageDropped) {
     if (MidiInput::getPortName(i).find("zt3-test-flood") != std::string::npos) source = i;
   ASSERT_GE(source, 0);
   in.openPort(source);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   // Nobody reads the input: its queue of 100 fills, and the rest is dropped.
+  // Messages go out until 200 have been dropped; those sent before JACK has
+  // made the connection are lost on the way and count nowhere.
   testing::internal::CaptureStdout();
   std::vector<unsigned char> reply = {0xF0, 0x3E, 0x1A, 0x7F, 0x30, 0x00, 0xF7};
-  for (int i = 0; i < 300; ++i) {
+  while (in.droppedMessages() < 200) {
     out.sendMessage(&reply);
-    if (i % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::yield();
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::string printed = testing::internal::GetCapturedStdout();
   int lines = 0;
   for (std::size_t at = printed.find("dropped"); at != std::string::npos; at = printed.find("dropped", at + 1)) ++lines;
   EXPECT_EQ(lines, 1) << printed;
-  // The first hundred wait to be read, in order.
-  MidiBytes message;
-  int waiting = 0;
-  for (in.getMessage(message); !message.empty(); in.getMessage(message)) ++waiting;
-  EXPECT_EQ(waiting, 100);
+  EXPECT_EQ(in.waitingMessages(), 100u) << "the first hundred wait to be read";
 }
 
 }  // namespace

@@ -100,10 +100,6 @@ WavetablePanel::WavetablePanel(wxWindow* parent, PreviewControls& controls, Docu
 
 WavetablePanel::~WavetablePanel() { document_.removeObserver(observer_); }
 
-bool WavetablePanel::modified() const { return document_.modified(); }
-
-void WavetablePanel::setModified(bool on) { document_.setModified(on); }
-
 void WavetablePanel::createControls() {
   auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _("Wavetable editor:"));
   wxWindow* inside = box->GetStaticBox();

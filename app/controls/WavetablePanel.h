@@ -45,9 +45,6 @@ class WavetablePanel : public wxPanel {
   void updateStepMarkers(int steps);
   WaveSpan selectedWaves() const { return editor_->selectedWaves(); }
 
-  // The document's table changed since it was shown (or saved, or sent).
-  bool modified() const;
-  void setModified(bool on);
 
   // The edit commands, which the main window's Edit menu reaches too.
   void selectAll();

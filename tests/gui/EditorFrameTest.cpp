@@ -231,7 +231,7 @@ TEST(EditorFrame, SaveWritesBackToTheOpenedFileAndSaveAsMovesThePath) {
   EXPECT_STREQ(e.frame->currentWavetable()->nameString(), "Sines");
 
   e.frame->currentWavetable()->setName("Edited");
-  e.frame->wavetablePanel()->setModified(true);
+  e.frame->document().setModified(true);
   EXPECT_NO_DIALOG(e.choose("File", "Save"));
   EXPECT_EQ(nameInFile(first), "Edited");
   EXPECT_FALSE(e.frame->isModified()) << "saved edits are not asked about again";
@@ -249,7 +249,7 @@ TEST(EditorFrame, SaveWritesBackToTheOpenedFileAndSaveAsMovesThePath) {
 
   // A save that fails says so and keeps the path the table had (no file
   // can be made in /proc, whoever runs the test).
-  e.frame->wavetablePanel()->setModified(true);
+  e.frame->document().setModified(true);
   ExpectMessage::Seen seen;
   wxTEST_DIALOG(e.choose("File", "Save as..."), ExpectFile("/proc/third.wtrs"), ExpectMessage(wxID_OK, &seen));
   EXPECT_EQ(seen.caption, "Wave editor");

@@ -221,12 +221,12 @@ TEST_F(WavetablePanelTest, ControlsShowTheTableAndResetToEmpty) {
   EXPECT_EQ(controls.quality.load(), 2) << "the preview voice plays the choice";
   EXPECT_EQ(steps()->GetValue(), 5);
   EXPECT_EQ(steps()->GetMax(), kWaves);
-  EXPECT_FALSE(panel->modified()) << "showing a table changes nothing in it";
+  EXPECT_FALSE(document.modified()) << "showing a table changes nothing in it";
   EXPECT_EQ(panel->display()->sampleCount(), static_cast<std::uint64_t>(kWaves * kLength));
 
   name->SetValue("Glass Bells");
   EXPECT_STREQ(table->nameString(), "Glass Bells");
-  EXPECT_TRUE(panel->modified());
+  EXPECT_TRUE(document.modified());
 
   panel->resetEditor();
   EXPECT_EQ(name->GetValue(), "New");
@@ -315,7 +315,7 @@ TEST_F(WavetablePanelTest, AClickMovesTheCursorAndNormalizeCoversTheWholeTable) 
   normalize(*expected, false, 0, kWaves);
   EXPECT_EQ(blockValues(*table), blockValues(*expected)) << "one gain for every wave";
   EXPECT_NE(blockValues(*table), blockValues(*taggedTable()));
-  EXPECT_TRUE(panel->modified());
+  EXPECT_TRUE(document.modified());
 }
 
 TEST_F(WavetablePanelTest, SelectAllThenDeselectAllStillCoversTheWholeTable) {
@@ -361,7 +361,7 @@ TEST_F(WavetablePanelTest, BitcrushAsksForTheBitCount) {
   panel->showWavetable(table.get());
   wxTEST_DIALOG(command("Bitcrush..."), ExpectBits(0));
   EXPECT_EQ(table->block(0)[0], 1000) << "cancelled";
-  EXPECT_FALSE(panel->modified());
+  EXPECT_FALSE(document.modified());
   wxTEST_DIALOG(command("Bitcrush..."), ExpectBits(4));
   EXPECT_EQ(table->block(0)[0], 0) << "1000 to the nearest multiple of 4096";
   EXPECT_EQ(table->block(3)[0], 0);

@@ -37,7 +37,7 @@ float exp2Negative(float x) {
 
 WaveOscillator::WaveOscillator() = default;
 
-void WaveOscillator::takeTable(const Wavetable& table) {
+void WaveOscillator::changeTable(const Wavetable& table) {
   cache_.invalidateAll();
   cache_.setTable(&table);
   waveCount_.store(table.header.waveCount, std::memory_order_relaxed);
@@ -46,14 +46,9 @@ void WaveOscillator::takeTable(const Wavetable& table) {
   baseOctave_ = std::log2(static_cast<float>(kOutputRate) / (static_cast<float>(kNoteZeroHz) * waveLength)) - 1.0f;
 }
 
-void WaveOscillator::changeTable(const Wavetable& table) {
-  takeTable(table);
-  derive();
-}
-
 void WaveOscillator::noteStart(const Wavetable& table, int note) {
   travelPhase_.store(0, std::memory_order_relaxed);
-  takeTable(table);
+  changeTable(table);
   noteOctave_ = static_cast<float>(note) / 12.0f;
   notePeriod_ = kNoteZeroPeriod * exp2Negative(noteOctave_);
   derive();

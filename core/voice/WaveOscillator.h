@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/voice/WavePageCache.h"
 #include "core/dsp/DspTables.h"
+#include "core/voice/WavePageCache.h"
 
 class SpeechWaveSource;
 class Wavetable;
@@ -45,9 +45,10 @@ class WaveOscillator {
   // Per-note set-up; the table must stay alive and unchanged while blocks
   // are rendered from it.
   void noteStart(const Wavetable& table, int note);
-  // Another table for the note that sounds, from the next block on: the
-  // grains under way finish with the waves they copied, new grains read the
-  // new table. The old table is not read again.
+  // Another table for the note that sounds, from the next block on (whose
+  // set-up derives the values the table changes): the grains under way
+  // finish with the waves they copied, new grains read the new table. The
+  // old table is not read again.
   void changeTable(const Wavetable& table);
 
   void setPosition(float position);  // 0..1, 1 wraps to 0
@@ -90,8 +91,6 @@ class WaveOscillator {
     int crossfade = 0;  // 0..65535 towards the next wave
   };
 
-  // The table's wave count and levels, which set the position and the level choice.
-  void takeTable(const Wavetable& table);
   void startGrain(float time, const Snapshot& s, int currentPage, int nextPage);
   void renderGrain(Grain& g, std::int32_t* mix);
 

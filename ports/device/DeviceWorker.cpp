@@ -29,7 +29,8 @@ void DeviceWorker::rescan() {
 bool DeviceWorker::start(Job job) {
   {
     std::lock_guard lock(mutex_);
-    if (quit_ || pending_ || busy_.load()) return false;
+    // Busy covers a job that waits as well as one that runs.
+    if (quit_ || busy_.load()) return false;
     pending_ = std::move(job);
     // Busy from now on, so that a second start is refused before the
     // thread has taken the first.

@@ -36,7 +36,8 @@ class DeviceWorker {
   struct Hooks {
     // The module came or went (or its ports changed).
     std::function<void(const DeviceState&)> stateChanged;
-    // A job started or ended: busy or not.
+    // A job was accepted (on the thread that called start) or ended (on
+    // the worker thread): busy or not.
     std::function<void(bool busy)> busyChanged;
   };
 

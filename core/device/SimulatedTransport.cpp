@@ -114,16 +114,6 @@ int SimulatedTransport::received(const std::string& hexPrefix) const {
   }));
 }
 
-bool SimulatedTransport::inBootloader() const {
-  std::lock_guard lock(mutex_);
-  return module_.inBootloader();
-}
-
-int SimulatedTransport::calibrations() const {
-  std::lock_guard lock(mutex_);
-  return module_.calibrations();
-}
-
 void SimulatedTransport::deliverToModule(const std::uint8_t* bytes, std::size_t count) {
   const MidiBytes message(bytes, bytes + count);
   requests_.push_back(message);

@@ -33,8 +33,6 @@ class SimulatedTransport : public MidiTransport {
   void setTamper(Tamper tamper);
   // Requests the module received that begin with these bytes, in hex ("F0 3E 1A 7F 12").
   int received(const std::string& hexPrefix) const;
-  bool inBootloader() const;
-  int calibrations() const;
 
   int inputPortCount() override;
   int outputPortCount() override;

@@ -47,7 +47,7 @@ DeviceState DeviceWorker::state() const {
   return state_;
 }
 
-void DeviceWorker::pollOnce() {
+void DeviceWorker::pollOnce(bool afterJob) {
   bool rescan;
   {
     std::lock_guard lock(mutex_);
@@ -58,6 +58,14 @@ void DeviceWorker::pollOnce() {
   now.connected = link_.isConnected();
   now.firmwareVersion = link_.firmwareVersion();
   std::tie(now.inputPortName, now.outputPortName) = link_.portNames();
+  // The bootloader flag costs a round trip: asked when the module (or its
+  // ports) changed and after a job, not at every poll.
+  DeviceState before = state();
+  now.bootloader = before.bootloader;
+  if (!now.connected)
+    now.bootloader = false;
+  else if (afterJob || rescan || !(now == before))
+    now.bootloader = link_.isBootloaderActive();
   bool changed;
   {
     std::lock_guard lock(mutex_);
@@ -68,7 +76,7 @@ void DeviceWorker::pollOnce() {
 }
 
 void DeviceWorker::run() {
-  pollOnce();
+  pollOnce(false);
   std::unique_lock lock(mutex_);
   while (!quit_) {
     wake_.wait_for(lock, pollInterval_, [this] { return quit_ || pending_; });
@@ -87,7 +95,7 @@ void DeviceWorker::run() {
       if (hooks_.busyChanged) hooks_.busyChanged(false);
     }
     // After a job too: a firmware upgrade, say, may have changed the ports.
-    pollOnce();
+    pollOnce(job != nullptr);
     lock.lock();
   }
 }

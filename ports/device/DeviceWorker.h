@@ -14,10 +14,15 @@
 // What the owner of a device worker knows of the module.
 struct DeviceState {
   bool connected = false;
+  // The module runs its bootloader: it keeps no slots then, and only a
+  // firmware upgrade may talk to it.
+  bool bootloader = false;
   int firmwareVersion = 0;
   std::string inputPortName = "None";
   std::string outputPortName = "None";
   bool operator==(const DeviceState&) const = default;
+  // Slots may be read and written.
+  bool ready() const { return connected && !bootloader; }
 };
 
 // The one owner of the device link: a thread of its own searches the MIDI
@@ -81,7 +86,9 @@ class DeviceWorker {
   };
 
   void run();
-  void pollOnce();
+  // afterJob: the job may have moved the module into or out of its
+  // bootloader without any port changing.
+  void pollOnce(bool afterJob);
 
   std::atomic<bool> cancel_{false};
   Sink sink_;

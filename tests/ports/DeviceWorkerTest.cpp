@@ -145,4 +145,23 @@ TEST(DeviceWorker, OneJobAtATimeAndCancelStopsATransferBetweenChunks) {
   EXPECT_EQ(sink.inner.statuses.back(), "Slot U6 is incomplete");
 }
 
+TEST(DeviceWorker, TellsWhenAJobLeftTheModuleInItsBootloaderAndBack) {
+  SimulatedTransport midi;
+  LockedSink sink;
+  Reports reports;
+  DeviceWorker worker(midi, sink, reports.hooks());
+  reports.waitUntil([&] { return !reports.states.empty() && reports.states.back().connected; });
+  {
+    std::lock_guard lock(reports.mutex);
+    EXPECT_TRUE(reports.states.back().ready());
+  }
+  ASSERT_TRUE(worker.start([](DeviceLink& link, WavetableTransfer&) { link.enterBootloader(); }));
+  reports.waitUntil([&] { return reports.states.back().bootloader; });
+  EXPECT_FALSE(worker.state().ready()) << "no slots while the bootloader runs";
+  EXPECT_TRUE(worker.state().connected);
+  reports.waitUntil([&] { return !worker.busy(); });
+  ASSERT_TRUE(worker.start([](DeviceLink& link, WavetableTransfer&) { link.leaveBootloader(); }));
+  reports.waitUntil([&] { return reports.states.back().ready(); });
+}
+
 }  // namespace

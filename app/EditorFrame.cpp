@@ -19,6 +19,7 @@
 #include "core/shell/UserDataDirectory.h"
 #include "ports/midi/MidiInput.h"
 #include "app/controls/Knob.h"
+#include "app/controls/LibraryPanel.h"
 #include "app/controls/PlaceholderPanel.h"
 #include "app/controls/PreviewPanel.h"
 #include "app/controls/VirtualKeyboard.h"
@@ -98,7 +99,7 @@ void EditorFrame::createPanels() {
 
   previewPanel_ = new PreviewPanel(this, previewControls_, document_);
   previewPanel_->setSourceHandler([this](int source) { setPreviewSource(source); });
-  // The sample, lyrics and library panels arrive later; their places are kept.
+  // The sample and lyrics panels arrive later; their places are kept.
   samplePanel_ = new PlaceholderPanel(this, {"Sample editor:"}, wxSize(650, 200));
   wavetablePanel_ = new WavetablePanel(this, previewControls_, document_);
   wavetablePanel_->onDisplayPressed = [this] { setPreviewSource(PREVIEW_WAVETABLE); };
@@ -112,8 +113,9 @@ void EditorFrame::createPanels() {
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { saveWavetable(); }, wxID_SAVE);
   lyricsPanel_ = new PlaceholderPanel(this, {"Lyrics editor:"}, wxSize(650, 150));
-  libraryPanel_ =
-      new PlaceholderPanel(this, {"ZT3 - User wavetables (User)", "ZT3 - Text-to-speech (TTS)"}, wxSize(300, 200));
+  libraryPanel_ = new LibraryPanel(*this);
+  libraryPanel_->onUserSlotsChanged = [this] { wavetablePanel_->setDestinations(libraryPanel_->destinations()); };
+  wavetablePanel_->onSend = [this](int slot) { libraryPanel_->sendCurrentWavetable(slot); };
 
   leftColumn_ = new wxFlexGridSizer(2, 1, 0, 0);
   leftColumn_->AddGrowableCol(0);

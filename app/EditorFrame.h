@@ -17,6 +17,7 @@
 #include "ports/device/DeviceWorker.h"
 
 class AudioOutput;
+class LibraryPanel;
 class MidiInput;
 class MidiTransport;
 class PreviewPanel;
@@ -80,6 +81,7 @@ class EditorFrame : public wxFrame {
   wxWindow* samplePanel() const { return samplePanel_; }
   wxWindow* lyricsPanel() const { return lyricsPanel_; }
   WavetablePanel* wavetablePanel() const { return wavetablePanel_; }
+  LibraryPanel* libraryPanel() const { return libraryPanel_; }
   PreviewPanel* previewPanel() const { return previewPanel_; }
   VirtualKeyboard* keyboard() const { return keyboard_; }
 
@@ -149,7 +151,7 @@ class EditorFrame : public wxFrame {
   wxWindow* samplePanel_ = nullptr;
   WavetablePanel* wavetablePanel_ = nullptr;
   wxWindow* lyricsPanel_ = nullptr;
-  wxWindow* libraryPanel_ = nullptr;
+  LibraryPanel* libraryPanel_ = nullptr;
   wxFlexGridSizer* leftColumn_ = nullptr;
   wxGauge* gauge_ = nullptr;
   wxButton* cancel_ = nullptr;

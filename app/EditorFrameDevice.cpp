@@ -9,6 +9,7 @@
 #include "app/DeviceLists.h"
 #include "app/EditorFrame.h"
 #include "app/PreferencesDialog.h"
+#include "app/controls/LibraryPanel.h"
 
 void EditorFrame::showDeviceStatus() {
   SetStatusText(deviceState_.connected ? _("Device connected") : _("No device connected"), 0);
@@ -20,11 +21,13 @@ void EditorFrame::onDeviceState(const DeviceState& state) {
   deviceState_ = state;
   // A job's status text stays until the job is over.
   if (connection && !deviceBusy_) showDeviceStatus();
+  libraryPanel_->onDeviceStateChanged(state);
   updateCommands();
 }
 
 void EditorFrame::onDeviceBusy(bool busy) {
   deviceBusy_ = busy;
+  libraryPanel_->onDeviceBusy(busy);
   cancel_->Show(busy);
   if (wxWindow* bar = cancel_->GetParent()) bar->Layout();
   updateCommands();

@@ -115,6 +115,7 @@ void EditorFrame::updateCommands() {
   };
   wxMenuBar* bar = GetMenuBar();
   for (const auto& command : commands) bar->Enable(command.id, command.enabled);
+  wavetablePanel_->enableSending(free && deviceState_.ready());
   // The wavetable panel's own menu edits only while the wavetable is silent.
   wavetablePanel_->enableEditing(engine != PREVIEW_WAVETABLE);
 }

@@ -128,6 +128,10 @@ void WavetablePanel::createControls() {
   destination_->SetToolTip(_("Set the wavetable slot."));
   send_ = new wxButton(inside, wxID_ANY, _("Send"), wxDefaultPosition, wxSize(60, kControlHeight));
   send_->SetToolTip(_("Transfer the wavetable."));
+  send_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    const int slot = destination_->GetSelection();
+    if (document_.wavetable() && slot != wxNOT_FOUND && onSend) onSend(slot);
+  });
 
   // Labels above their controls; the empty column between the table's own
   // controls and the slot controls takes the spare width.
@@ -229,6 +233,18 @@ void WavetablePanel::showWavetable(Wavetable* table) {
   steps_->SetRange(0, editor_->stepsLimit());
   steps_->SetValue(table->header.sections);
   showView();
+}
+
+void WavetablePanel::setDestinations(const std::vector<std::string>& labels) {
+  const int chosen = destination_->GetSelection();
+  destination_->Clear();
+  for (const std::string& label : labels) destination_->Append(wxString::FromUTF8(label));
+  if (chosen != wxNOT_FOUND && chosen < static_cast<int>(labels.size())) destination_->SetSelection(chosen);
+}
+
+void WavetablePanel::enableSending(bool on) {
+  destination_->Enable(on);
+  send_->Enable(on);
 }
 
 void WavetablePanel::resetEditor() {

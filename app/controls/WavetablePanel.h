@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/view/WavetableEditor.h"
 
@@ -40,6 +42,14 @@ class WavetablePanel : public wxPanel {
   // Reads a .wtrs file and prepares its levels, for the document. On
   // failure the user is told why and nullptr comes back.
   std::unique_ptr<Wavetable> loadWavetable(const wxString& path);
+  // The user slots as the library lists them ("U0: name"); the chosen one
+  // stays chosen.
+  void setDestinations(const std::vector<std::string>& labels);
+  // Destination and Send: only while the module can take a table and is
+  // not busy with another transfer.
+  void enableSending(bool on);
+  wxChoice* destination() const { return destination_; }
+  wxButton* sendButton() const { return send_; }
   // The context menu's commands; off while a wavetable preview plays.
   void enableEditing(bool on);
   void updateStepMarkers(int steps);
@@ -59,6 +69,8 @@ class WavetablePanel : public wxPanel {
   // What the panel asks of the main window; a hook left empty does nothing.
   // The user pressed on the display: the wavetable becomes the preview source.
   std::function<void()> onDisplayPressed;
+  // Send was pressed with a table and a Destination: store it in that user slot.
+  std::function<void(int slot)> onSend;
   // The cursor moved: where the preview starts, in waves, of waveCount.
   std::function<void(float wave, int waveCount)> onPreviewPositionChanged;
 

@@ -52,6 +52,7 @@ void Document::publishSample() {
 
 void Document::setWavetable(std::unique_ptr<Wavetable> table) {
   wavetable_ = std::move(table);
+  ++wavetableChanges_;
   publishWavetable();
   setModified(false);
   notify(DocumentChange::WAVETABLE);
@@ -59,6 +60,7 @@ void Document::setWavetable(std::unique_ptr<Wavetable> table) {
 
 void Document::wavetableEdited(bool voiceHears) {
   if (voiceHears) publishWavetable();
+  ++wavetableChanges_;
   setModified(true);
   notify(DocumentChange::WAVETABLE_EDITED);
 }

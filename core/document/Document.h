@@ -56,6 +56,9 @@ class Document {
   Wavetable* speechTable() const { return speechTable_.get(); }
   int mode() const { return mode_; }
   bool modified() const { return modified_; }
+  // Counts every change of the current wavetable (another one, or an edit),
+  // so that work that took a copy can tell whether it is still current.
+  unsigned editCount() const { return wavetableChanges_; }
 
   // A new current table (null: none), with nothing unsaved.
   void setWavetable(std::unique_ptr<Wavetable> table);
@@ -84,6 +87,7 @@ class Document {
   std::unique_ptr<Wavetable> speechTable_;
   int mode_ = kNoMode;
   bool modified_ = false;
+  unsigned wavetableChanges_ = 0;
   PreviewEngine* voice_ = nullptr;
   std::vector<std::pair<int, Observer>> observers_;
   int nextObserverId_ = 1;

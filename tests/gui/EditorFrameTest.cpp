@@ -28,6 +28,7 @@
 #include "tests/core/TableFixtures.h"
 #include "tests/core/TempDir.h"
 #include "tests/gui/DialogTesting.h"
+#include "tests/gui/EditorHarness.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/tools/SimProcess.h"
 
@@ -49,70 +50,6 @@ class wxExpectModal<PreferencesDialog> : public wxExpectModalBase<PreferencesDia
 };
 
 namespace {
-
-// A main window with its own per-user folder, a device link and transfers,
-// as the application makes them.
-struct Editor {
-  TempDir config;
-  RtMidiTransport midi;
-  EditorFrame* frame = nullptr;
-
-  // A failed toolkit assertion fails the test instead of waiting in a dialog.
-  wxAssertHandler_t previousHandler = wxSetAssertHandler(
-      [](const wxString& file, int line, const wxString& function, const wxString& condition, const wxString& message) {
-        ADD_FAILURE() << "wx assertion " << condition << " (" << message << ") at " << file << ":" << line << " in "
-                      << function;
-      });
-
-  // keyboard: the MIDI keyboard the preferences file names, if any.
-  explicit Editor(const std::string& keyboard = {}) {
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    if (!keyboard.empty()) {
-      std::filesystem::create_directories(config.path() + "/Korvane");
-      const std::string text = "[Global]\r\nKeyboard = \"" + keyboard + "\"\r\n";
-      writeBytes(settingsFile(), {text.begin(), text.end()});
-    }
-    frame = new EditorFrame(midi);
-    frame->Show();
-    pumpEventsUntil([&] { return frame->IsShownOnScreen(); });
-  }
-  ~Editor() {
-    destroyAndWait(frame);
-    wxSetAssertHandler(previousHandler);
-  }
-  std::string settingsFile() const { return config.path() + "/Korvane/ZT3 Editor Settings.ini"; }
-
-  int id(const char* menu, const char* label) const { return frame->GetMenuBar()->FindMenuItem(menu, label); }
-  bool enabled(const char* menu, const char* label) const {
-    const int item = id(menu, label);
-    EXPECT_NE(item, wxNOT_FOUND) << menu << " / " << label;
-    return item != wxNOT_FOUND && frame->GetMenuBar()->IsEnabled(item);
-  }
-  void choose(const char* menu, const char* label) {
-    const int item = id(menu, label);
-    ASSERT_NE(item, wxNOT_FOUND) << menu << " / " << label;
-    wxCommandEvent event(wxEVT_MENU, item);
-    event.SetEventObject(frame);
-    frame->ProcessWindowEvent(event);
-  }
-  void choose(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    frame->ProcessWindowEvent(event);
-  }
-  wxString status() const { return frame->GetStatusBar()->GetStatusText(0); }
-};
-
-// A .wtrs file of a few sine waves.
-std::string writeTable(const TempDir& dir, const char* name) {
-  auto table = makeTable(8, 256);
-  for (int w = 0; w < 8; ++w)
-    for (int i = 0; i < 512; ++i) table->block(w)[i] = static_cast<std::int16_t>((i * 97 + w * 1000) % 20000 - 10000);
-  table->setName("Sines");
-  table->setPath(dir.file(name));
-  EXPECT_EQ(table->writeWtrs(), 0);
-  return dir.file(name);
-}
 
 std::string nameInFile(const std::string& path) {
   Wavetable table(path);
@@ -443,7 +380,7 @@ TEST(EditorFrame, DeviceStatusFollowsTheModule) {
   {
     SimProcess sim;
     ASSERT_TRUE(sim.ready());
-    ASSERT_TRUE(pumpEventsUntil([&] { return e.status() == "Device connected"; }, 10000));
+    ASSERT_TRUE(pumpEventsUntil([&] { return e.moduleListed(); }, 20000));
     EXPECT_TRUE(e.enabled("Device", "Calibrate CV offsets..."));
     EXPECT_TRUE(e.enabled("Device", "Scan Devices"));
     EXPECT_FALSE(e.enabled("Device", "Upgrade Firmware...")) << "no firmware dialog to open";
@@ -477,14 +414,14 @@ TEST(EditorFrame, DeviceStatusFollowsTheModule) {
   SimProcess sim;
   ASSERT_TRUE(sim.ready());
   e.choose("Device", "Scan Devices");
-  EXPECT_TRUE(pumpEventsUntil([&] { return e.status() == "Device connected"; }, 10000));
+  EXPECT_TRUE(pumpEventsUntil([&] { return e.moduleListed(); }, 20000));
 }
 
 TEST(EditorFrame, ADeviceJobShowsCancelAndGreysTheDeviceCommandsUntilItEnds) {
   SimProcess sim;
   ASSERT_TRUE(sim.ready());
   Editor e;
-  ASSERT_TRUE(pumpEventsUntil([&] { return e.status() == "Device connected"; }, 10000));
+  ASSERT_TRUE(pumpEventsUntil([&] { return e.moduleListed(); }, 20000));
   wxWindow* cancel = wxWindow::FindWindowByName("cancel_device_job", e.frame);
   ASSERT_NE(cancel, nullptr);
   EXPECT_FALSE(cancel->IsShown());
@@ -529,7 +466,7 @@ TEST(EditorFrame, PreferencesNeverOfferTheModulesPortAsAKeyboard) {
   RtMidiOut keys(RtMidi::UNIX_JACK, "Keys");
   keys.openVirtualPort("out");
   Editor e;
-  ASSERT_TRUE(pumpEventsUntil([&] { return e.status() == "Device connected"; }, 10000));
+  ASSERT_TRUE(pumpEventsUntil([&] { return e.moduleListed(); }, 20000));
   const std::string modulePort = e.frame->deviceState().inputPortName;
   ASSERT_NE(modulePort.find("ZT3 Simulator"), std::string::npos) << modulePort;
 

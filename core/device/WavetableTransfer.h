@@ -40,6 +40,8 @@ class WavetableTransfer {
 
   // The last procedure stopped because the sink asked it to.
   bool wasCancelled() const { return cancelled_; }
+  // The link the transfers go over, for jobs that report through its sink.
+  DeviceLink& link() { return link_; }
 
  private:
   // Tries one chunk, every attempt included; true once it went through.

@@ -1,17 +1,16 @@
 // zt3-tool device receive / send / backup / restore.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
-#include "core/device/SlotImage.h"
+#include "core/device/ModuleBackup.h"
 #include "core/device/SlotLabel.h"
+#include "core/dsp/WavetableLoading.h"
 #include "core/model/FileMessages.h"
 #include "core/model/Wavetable.h"
 #include "tools/zt3-tool/DeviceSession.h"
 #include "tools/zt3-tool/ToolCommand.h"
-#include "tools/zt3-tool/WavetableLoading.h"
 
 namespace {
 
@@ -68,10 +67,17 @@ int sendFile(DeviceSession& session, const std::string& path, int kind, int slot
   return kExitOk;
 }
 
-template <typename Visit>
-void forEverySlot(Visit visit) {
-  for (int slot = 0; slot < kUserSlotCount; ++slot) visit(kSlotKindUser, slot);
-  for (int slot = 0; slot < kSpeechSlotCount; ++slot) visit(kSlotKindSpeech, slot);
+// The tool's side of a backup or restore: a line per slot as it is
+// finished, on stdout when it went well and on stderr when not.
+void printSlot(DeviceSession& session, const SlotReport& slot) {
+  if (slot.outcome == SlotOutcome::Skipped) return;
+  session.progress.breakLine();
+  if (slot.outcome == SlotOutcome::Failed || slot.outcome == SlotOutcome::NotDone) {
+    fail("device", slot.text);
+    return;
+  }
+  std::printf("%s\n", slot.text.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -93,85 +99,29 @@ int deviceSend(const std::vector<std::string>& args) {
 }
 
 int deviceBackup(const std::vector<std::string>& args) {
-  const std::filesystem::path dir = args[0];
+  // The folder is made before the module is searched for: a backup with
+  // nowhere to go never starts.
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!std::filesystem::is_directory(dir)) return fail("device", "cannot create the folder " + args[0]);
+  std::filesystem::create_directories(args[0], ec);
+  if (!std::filesystem::is_directory(args[0], ec)) return fail("device", "cannot create the folder " + args[0]);
   DeviceSession session;
   if (!session.connectToFirmware()) return kExitFailure;
-  int status = kExitOk, saved = 0;
-  forEverySlot([&](int kind, int slot) {
-    const std::string label = slotLabel(kind, slot);
-    WavetableHeader header{};
-    if (!session.transfer.readWavetableMetadata(kind, slot, header)) {
-      status = fail("device", "slot " + label + " does not answer");
-      return;
-    }
-    Wavetable probe;
-    probe.header = header;
-    if (!probe.isValid()) return;
-    // The slot byte for byte, to restore from, and a .wtrs copy to edit.
-    SlotImage image;
-    if (!receiveSlotImage(session.transfer, kind, slot, image)) {
-      status = fail("device", "slot " + label + " was not received completely; nothing written for it");
-      return;
-    }
-    const std::string raw = (dir / (label + ".slot")).string();
-    if (const int code = image.write(raw); code != kWtrsOk) {
-      const char* message = wavetableErrorMessage(code);
-      status = fail("device", raw + ": " + (message ? message : "cannot write the file"));
-      return;
-    }
-    Wavetable copy((dir / (label + ".wtrs")).string());
-    copy.header = image.header;
-    if (copy.reserve() == kWtrsOk) {
-      std::copy(image.data.begin(), image.data.end(), copy.data());
-      copy.length = static_cast<unsigned>(image.data.size());
-      if (copy.writeWtrs() != kWtrsOk) status = fail("device", copy.path() + ": cannot write the file");
-    }
-    std::printf("%s -> %s (%s, %zu bytes)\n", label.c_str(), raw.c_str(), copy.nameString(), image.data.size());
-    ++saved;
-  });
-  std::printf("%d used slots saved in %s\n", saved, args[0].c_str());
-  return status;
+  // The command line asks no questions: a backup replaces an older one.
+  const ModuleJobReport report =
+      backupModule(session.transfer, args[0], true, [&](const SlotReport& slot) { printSlot(session, slot); });
+  if (!report.error.empty()) return fail("device", report.error);
+  std::printf("%d used slots saved in %s\n", report.count(SlotOutcome::Saved), args[0].c_str());
+  return report.succeeded() ? kExitOk : kExitFailure;
 }
 
 int deviceRestore(const std::vector<std::string>& args) {
-  const std::filesystem::path dir = args[0];
-  if (!std::filesystem::is_directory(dir)) return fail("device", "no folder " + args[0]);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(args[0], ec)) return fail("device", "no folder " + args[0]);
   DeviceSession session;
   if (!session.connectToFirmware()) return kExitFailure;
-  int status = kExitOk, restored = 0;
-  forEverySlot([&](int kind, int slot) {
-    const std::string label = slotLabel(kind, slot);
-    const std::filesystem::path raw = dir / (label + ".slot");
-    const std::filesystem::path wtrs = dir / (label + ".wtrs");
-    if (std::filesystem::exists(raw)) {
-      // The slot's own bytes go back as they were; its header read back
-      // must be the one saved.
-      SlotImage image;
-      if (const int code = image.read(raw.string()); code != kWtrsOk) {
-        const char* message = wavetableErrorMessage(code);
-        status = fail("device", raw.string() + ": " + (message ? message : "cannot read the file"));
-        return;
-      }
-      WavetableHeader readBack{};
-      if (!sendSlotImage(session.transfer, kind, slot, image, readBack)) {
-        status = fail("device", "slot " + label + " differs from " + raw.string() + " after the restore");
-        return;
-      }
-      std::printf("%s -> %s (%zu bytes, header and CRC checked)\n", raw.string().c_str(), label.c_str(),
-                  image.coveredLength());
-    } else if (std::filesystem::exists(wtrs)) {
-      if (sendFile(session, wtrs.string(), kind, slot) != kExitOk) {
-        status = kExitFailure;
-        return;
-      }
-    } else {
-      return;
-    }
-    ++restored;
-  });
-  std::printf("%d slots restored from %s\n", restored, args[0].c_str());
-  return status;
+  const ModuleJobReport report =
+      restoreModule(session.transfer, args[0], [&](const SlotReport& slot) { printSlot(session, slot); });
+  if (!report.error.empty()) return fail("device", report.error);
+  std::printf("%d slots restored from %s\n", report.count(SlotOutcome::Restored), args[0].c_str());
+  return report.succeeded() ? kExitOk : kExitFailure;
 }

@@ -1,11 +1,11 @@
 // zt3-tool export-wav IN.wtrs OUT.wav: the waves one after another as a WAV file.
 #include <algorithm>
 
+#include "core/dsp/WavetableLoading.h"
 #include "core/model/FileMessages.h"
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
 #include "tools/zt3-tool/ToolCommand.h"
-#include "tools/zt3-tool/WavetableLoading.h"
 
 namespace {
 

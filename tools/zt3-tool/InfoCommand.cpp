@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/dsp/WavetableLoading.h"
 #include "core/model/FileMessages.h"
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
 #include "tools/zt3-tool/Json.h"
 #include "tools/zt3-tool/ToolCommand.h"
-#include "tools/zt3-tool/WavetableLoading.h"
 
 namespace {
 

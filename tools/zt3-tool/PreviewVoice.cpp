@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/dsp/WavetableLoading.h"
 #include "core/model/FileMessages.h"
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
 #include "tools/zt3-tool/ToolCommand.h"
-#include "tools/zt3-tool/WavetableLoading.h"
 
 namespace {
 

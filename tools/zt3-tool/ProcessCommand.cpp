@@ -2,11 +2,11 @@
 // editor's wave operations applied to a file.
 #include <functional>
 
+#include "core/dsp/WavetableLoading.h"
 #include "core/dsp/WavetableOperations.h"
 #include "core/model/FileMessages.h"
 #include "core/model/Wavetable.h"
 #include "tools/zt3-tool/ToolCommand.h"
-#include "tools/zt3-tool/WavetableLoading.h"
 
 namespace {
 

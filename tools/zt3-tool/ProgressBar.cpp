@@ -37,6 +37,11 @@ void ProgressBar::setProgress(int percent) {
   if (shown_ && percent != drawn_) draw(percent);
 }
 
+void ProgressBar::breakLine() {
+  endLine();
+  drawn_ = -1;
+}
+
 void ProgressBar::draw(int percent) {
   const int filled = percent * kBarWidth / 100;
   std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<std::size_t>(filled), '#').c_str(),

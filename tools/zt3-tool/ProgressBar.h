@@ -11,6 +11,9 @@ class ProgressBar : public TransferSink {
   void setStatus(const std::string& text) override;
   void showProgress(bool shown) override;
   void setProgress(int percent) override;
+  // Ends a bar drawn in place, so that other output starts on a line of its
+  // own; the bar is drawn afresh on its next change.
+  void breakLine();
 
  private:
   void draw(int percent);

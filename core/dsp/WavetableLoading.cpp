@@ -1,4 +1,4 @@
-#include "tools/zt3-tool/WavetableLoading.h"
+#include "core/dsp/WavetableLoading.h"
 
 #include "core/dsp/WavetableOperations.h"
 #include "core/model/FileMessages.h"

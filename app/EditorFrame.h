@@ -109,6 +109,7 @@ class EditorFrame : public wxFrame {
   void onClose(wxCloseEvent& event);
   void onPreferences(wxCommandEvent& event);
   void onScanDevices(wxCommandEvent& event);
+  void onUpgradeFirmware(wxCommandEvent& event);
   void onCalibrate(wxCommandEvent& event);
   void onAbout(wxCommandEvent& event);
 

@@ -7,6 +7,7 @@
 
 #include "app/AboutText.h"
 #include "app/DeviceLists.h"
+#include "app/FirmwareUpgradeDialog.h"
 #include "app/EditorFrame.h"
 #include "app/PreferencesDialog.h"
 #include "app/controls/LibraryPanel.h"
@@ -34,6 +35,11 @@ void EditorFrame::onDeviceBusy(bool busy) {
 }
 
 void EditorFrame::onScanDevices(wxCommandEvent&) { deviceWorker_->rescan(); }
+
+void EditorFrame::onUpgradeFirmware(wxCommandEvent&) {
+  FirmwareUpgradeDialog dialog(this, *deviceWorker_, deviceState_);
+  dialog.ShowModal();
+}
 
 void EditorFrame::onCalibrate(wxCommandEvent&) {
   if (wxMessageBox(_("Remove all CV input connections and press OK"), _("Calibrate CV offsets"),

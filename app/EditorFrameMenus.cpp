@@ -68,6 +68,7 @@ void EditorFrame::createMenus() {
   device->Append(idScanDevices_, _("Scan Devices"));
   Bind(wxEVT_MENU, &EditorFrame::onScanDevices, this, idScanDevices_);
   device->Append(idUpgradeFirmware_, _("Upgrade Firmware..."));
+  Bind(wxEVT_MENU, &EditorFrame::onUpgradeFirmware, this, idUpgradeFirmware_);
   device->Append(idCalibrate_, _("Calibrate CV offsets..."));
   Bind(wxEVT_MENU, &EditorFrame::onCalibrate, this, idCalibrate_);
 
@@ -104,9 +105,8 @@ void EditorFrame::updateCommands() {
       {wxID_PASTE, !playing},
       {idScanDevices_, free},
       {idCalibrate_, free && deviceState_.connected},
-      // There is no firmware dialog in this editor yet: the item stays
-      // greyed rather than offering what it cannot do.
-      {idUpgradeFirmware_, false},
+      // A module in its bootloader can still be given a firmware.
+      {idUpgradeFirmware_, free && deviceState_.connected},
       // The sample and text commands arrive with their panels.
       {idImportSample_, false},
       {idExportSample_, false},

@@ -52,6 +52,9 @@ class DeviceLink {
   }
   // Time spent waiting for replies since the link was made.
   std::chrono::nanoseconds waitTime() const { return waited_; }
+  // A pause by the transport's clock: the real one over MIDI, the test's
+  // own over the in-memory module, where it costs no real time.
+  void sleepFor(std::chrono::nanoseconds duration) { transport_.sleepFor(duration); }
 
   // --- The module's commands ---
   void sendBytes(const std::uint8_t* bytes, std::size_t count);

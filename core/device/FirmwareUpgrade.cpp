@@ -1,14 +1,12 @@
 #include "core/device/FirmwareUpgrade.h"
 
-#include <thread>
-
 #include "core/device/DeviceLink.h"
 #include "core/device/FirmwareFile.h"
 
 TransferSink& FirmwareUpgrade::sink() { return sink_ ? *sink_ : link_.sink(); }
 
 void FirmwareUpgrade::settleAndSearch() {
-  std::this_thread::sleep_for(settle_);
+  link_.sleepFor(settle_);
   link_.poll(true);
 }
 

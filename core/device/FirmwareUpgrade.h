@@ -24,7 +24,8 @@ class FirmwareUpgrade {
   // any answer; the progress follows the file position.
   void sendFirmwareFile(const FirmwareFile& file);
 
-  // How long the module gets to switch between firmware and bootloader.
+  // How long the module gets to switch between firmware and bootloader,
+  // by the transport's clock.
   void setSettleTime(std::chrono::milliseconds settle) { settle_ = settle; }
 
  private:

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/EditorFrame.h"
+#include "app/FirmwareUpgradeDialog.h"
 #include "app/PreferencesDialog.h"
 #include "app/controls/VirtualKeyboard.h"
 #include "app/controls/WaveDisplay.h"
@@ -50,6 +51,21 @@ class wxExpectModal<PreferencesDialog> : public wxExpectModalBase<PreferencesDia
 };
 
 namespace {
+
+// The firmware dialog, closed at once; the version it shows kept for the test.
+class ExpectFirmwareDialog : public wxExpectModalBase<FirmwareUpgradeDialog, ExpectFirmwareDialog> {
+ public:
+  explicit ExpectFirmwareDialog(wxString* version) : version_(version) {}
+
+ protected:
+  int OnInvoked(FirmwareUpgradeDialog* dialog) const override {
+    *version_ = dialog->versionText();
+    return wxID_CANCEL;
+  }
+
+ private:
+  wxString* version_;
+};
 
 std::string nameInFile(const std::string& path) {
   Wavetable table(path);
@@ -383,7 +399,10 @@ TEST(EditorFrame, DeviceStatusFollowsTheModule) {
     ASSERT_TRUE(pumpEventsUntil([&] { return e.moduleListed(); }, 20000));
     EXPECT_TRUE(e.enabled("Device", "Calibrate CV offsets..."));
     EXPECT_TRUE(e.enabled("Device", "Scan Devices"));
-    EXPECT_FALSE(e.enabled("Device", "Upgrade Firmware...")) << "no firmware dialog to open";
+    EXPECT_TRUE(e.enabled("Device", "Upgrade Firmware..."));
+    wxString version;
+    wxTEST_DIALOG(e.choose("Device", "Upgrade Firmware..."), ExpectFirmwareDialog(&version));
+    EXPECT_EQ(version, "1.09");
 
     // Cancel in the calibration box sends nothing; OK sends the command.
     ExpectMessage::Seen seen;

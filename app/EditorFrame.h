@@ -2,6 +2,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ class EditorFrame : public wxFrame {
   // Enables every command of the menus and panels from the document's, the
   // preview's and the device's state, all in one table.
   void updateCommands();
+  // Hands a job to the device worker; false, and the user told, while
+  // another one runs.
+  bool startDeviceJob(DeviceWorker::Job job);
   // Fades the preview out and waits until it is silent; false when the
   // audio stream did not get there within five seconds.
   bool stopPreview();
@@ -89,12 +93,19 @@ class EditorFrame : public wxFrame {
   // order they are tried: waveform displays first, then knobs.
   std::vector<wxWindow*> wheelTargets() const;
 
+  // How the backup commands ask for a folder: the folder dialog, unless
+  // replaced (the platform's folder dialog tells its choice only to a user).
+  using FolderChooser = std::function<wxString(const wxString& message, long style)>;
+  void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+
   // File commands, also reached from the wavetable panel's menu.
   void openWavetable();
   void saveWavetable();
   void saveWavetableAs();
 
  private:
+  // The folder dialog; empty on Cancel.
+  wxString askForFolder(const wxString& message, long style);
   // Writes the current table to its path and reports the outcome; true once written.
   bool writeCurrentWavetable();
   void createMenus();
@@ -110,6 +121,8 @@ class EditorFrame : public wxFrame {
   void onPreferences(wxCommandEvent& event);
   void onScanDevices(wxCommandEvent& event);
   void onUpgradeFirmware(wxCommandEvent& event);
+  void onBackUpModule(wxCommandEvent& event);
+  void onRestoreModule(wxCommandEvent& event);
   void onCalibrate(wxCommandEvent& event);
   void onAbout(wxCommandEvent& event);
 
@@ -131,6 +144,7 @@ class EditorFrame : public wxFrame {
   int lastEngineState_ = ENGINE_STOPPED;
   DeviceState deviceState_;
   bool deviceBusy_ = false;
+  FolderChooser chooseFolder_ = [this](const wxString& message, long style) { return askForFolder(message, style); };
 
   Preferences preferences_;
   PreviewControls previewControls_;
@@ -144,7 +158,7 @@ class EditorFrame : public wxFrame {
   int idNewWavetable_, idNewTextWavetable_, idOpen_, idSave_, idSaveAs_;
   int idImportSample_, idExportSample_, idImportText_, idExportText_;
   int idSelectAll_, idDeselectAll_;
-  int idScanDevices_, idUpgradeFirmware_, idCalibrate_;
+  int idScanDevices_, idUpgradeFirmware_, idCalibrate_, idBackUp_, idRestore_;
 
   // Windows.
   VirtualKeyboard* keyboard_ = nullptr;

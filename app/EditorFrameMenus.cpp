@@ -9,7 +9,7 @@
 void EditorFrame::createMenus() {
   for (int* id : {&idNewWavetable_, &idNewTextWavetable_, &idOpen_, &idSave_, &idSaveAs_, &idImportSample_,
                   &idExportSample_, &idImportText_, &idExportText_, &idSelectAll_, &idDeselectAll_, &idScanDevices_,
-                  &idUpgradeFirmware_, &idCalibrate_})
+                  &idUpgradeFirmware_, &idCalibrate_, &idBackUp_, &idRestore_})
     *id = wxWindow::NewControlId();
 
   // Each item's handler is bound right after the item is appended.
@@ -71,6 +71,11 @@ void EditorFrame::createMenus() {
   Bind(wxEVT_MENU, &EditorFrame::onUpgradeFirmware, this, idUpgradeFirmware_);
   device->Append(idCalibrate_, _("Calibrate CV offsets..."));
   Bind(wxEVT_MENU, &EditorFrame::onCalibrate, this, idCalibrate_);
+  device->AppendSeparator();
+  device->Append(idBackUp_, _("Back Up Module..."));
+  Bind(wxEVT_MENU, &EditorFrame::onBackUpModule, this, idBackUp_);
+  device->Append(idRestore_, _("Restore Module..."));
+  Bind(wxEVT_MENU, &EditorFrame::onRestoreModule, this, idRestore_);
 
   auto* help = new wxMenu;
   help->Append(wxID_ABOUT, "");
@@ -107,6 +112,9 @@ void EditorFrame::updateCommands() {
       {idCalibrate_, free && deviceState_.connected},
       // A module in its bootloader can still be given a firmware.
       {idUpgradeFirmware_, free && deviceState_.connected},
+      // A module in its bootloader keeps no slots.
+      {idBackUp_, free && deviceState_.ready()},
+      {idRestore_, free && deviceState_.ready()},
       // The sample and text commands arrive with their panels.
       {idImportSample_, false},
       {idExportSample_, false},

@@ -167,7 +167,7 @@ void LibraryPanel::onDeviceStateChanged(const DeviceState& state) {
   ready_ = state.ready();
   if (ready_) {
     Enable();
-    if (!refreshAll(false)) refreshWanted_ = true;
+    refreshAll(false);
   } else {
     refreshWanted_ = false;
     blankRows();
@@ -202,12 +202,10 @@ bool LibraryPanel::startJob(std::function<Result(DeviceLink&, WavetableTransfer&
                             std::function<void(Result&)> done) {
   // The result travels back by a shared pointer: the job runs on the
   // worker, its outcome is used here.
-  const bool started = frame_.deviceWorker().start([this, work, done](DeviceLink& link, WavetableTransfer& transfer) {
+  return frame_.startDeviceJob([this, work, done](DeviceLink& link, WavetableTransfer& transfer) {
     auto result = std::make_shared<Result>(work(link, transfer));
     CallAfter([done, result] { done(*result); });
   });
-  if (!started) frame_.SetStatusText(_("The module is busy with another transfer"), 0);
-  return started;
 }
 
 bool LibraryPanel::refreshAll(bool dropHeld) {
@@ -224,6 +222,11 @@ bool LibraryPanel::refreshAll(bool dropHeld) {
     slots_.dropHeld();
     for (int kind : kKinds)
       for (int slot = 0; slot < LibrarySlots::slotCount(kind); ++slot) showRow(kind, slot);
+  }
+  if (busy_ || frame_.deviceWorker().busy()) {
+    // After the job under way, which may be the one that changed the slots.
+    refreshWanted_ = true;
+    return true;
   }
   return startJob<Reads>(
       [](DeviceLink& link, WavetableTransfer& transfer) {

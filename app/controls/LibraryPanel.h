@@ -45,8 +45,8 @@ class LibraryPanel : public wxPanel {
   // The device worker took a job or finished one: the buttons that would
   // start a second transfer wait for it.
   void onDeviceBusy(bool busy);
-  // Reads every slot's header again, with progress; dropHeld also forgets
-  // the data held (Refresh). False when the worker is busy.
+  // Reads every slot's header again, with progress, once the device worker
+  // is free; dropHeld also forgets the data held (Refresh).
   bool refreshAll(bool dropHeld);
   // Sends the editor's current wavetable into a user slot (the wavetable
   // panel's Send): the whole waves that fit, data first, header last, then
@@ -112,7 +112,6 @@ class LibraryPanel : public wxPanel {
   wxButton* refresh_ = nullptr;
   bool ready_ = false;
   bool busy_ = false;
-  // The module became ready while the worker was busy: the lists are read
-  // as soon as it is free.
+  // The lists are to be read as soon as the worker is free.
   bool refreshWanted_ = false;
 };

@@ -73,3 +73,4 @@ class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile> {
   wxString path_;
   int id_;
 };
+

@@ -70,7 +70,7 @@ struct Editor {
   // The module was found and the library has read its slots: the device
   // worker is free for the next job.
   bool moduleListed() const {
-    return status() == "Device connected" && !frame->deviceWorker().busy() &&
+    return frame->deviceState().ready() && !frame->deviceWorker().busy() &&
            frame->libraryPanel()->slots().headerState(kSlotKindSpeech, kSpeechSlotCount - 1) != LibrarySlots::HeaderState::Unknown;
   }
 };

@@ -333,6 +333,9 @@ void LibraryPanel::showReceived(int kind, int slot, std::unique_ptr<Wavetable> t
       wxLogError("Slot %s holds no text that can be sung", slotLabel(kind, slot));
       return;
     }
+    // Named after the text, as the lyrics are.
+    spoken.sung->setName(text);
+    spoken.speech->setName(text);
     document.setWavetable(std::move(spoken.sung));
     document.setSpeechTable(std::move(spoken.speech));
   }

@@ -19,6 +19,8 @@
 #include "core/device/DeviceLink.h"
 #include "core/device/ProtocolConstants.h"
 #include "core/model/Wavetable.h"
+#include "core/speech/SpeechEngine.h"
+#include "core/speech/SpeechPayload.h"
 #include "core/voice/PreviewEngine.h"
 #include "tests/gui/DialogTesting.h"
 #include "tests/gui/EditorHarness.h"
@@ -217,6 +219,34 @@ TEST(LibraryPanel, SendStoresTheEditorsTableInTheChosenSlot) {
   const Wavetable& sent = *l.e.frame->currentWavetable();
   ASSERT_EQ(received.length, sent.length);
   EXPECT_EQ(std::memcmp(received.data(), sent.data(), sent.length), 0);
+}
+
+TEST(LibraryPanel, ASpeechSlotOpensInTextModeAsItsSungText) {
+  Library l;
+  SpeechEngine engine;
+  SpokenText spoken = renderText(engine, "hello there");
+  ASSERT_TRUE(spoken.speech);
+  spoken.speech->setName("Greeting");
+  spoken.speech->setPath(l.files.file("speech.wtrs"));
+  ASSERT_EQ(spoken.speech->writeWtrs(), 0);
+
+  // A wavetable file has no place in a text-to-speech slot.
+  l.select(kSlotKindSpeech, 37);
+  ExpectMessage::Seen refused;
+  wxTEST_DIALOG(press(l.panel->openButton()), ExpectFile(writeWaves(l.files, "Waves", 8)),
+                ExpectMessage(wxID_OK, &refused));
+  EXPECT_NE(refused.text.Find("text-to-speech slot takes only speech"), wxNOT_FOUND) << refused.text;
+  EXPECT_EQ(l.sim.received("F0 3E 1A 7F 13 02"), 0);
+
+  wxTEST_DIALOG(press(l.panel->openButton()), ExpectFile(spoken.speech->path()));
+  ASSERT_TRUE(l.settle());
+  EXPECT_EQ(l.cell(kSlotKindSpeech, 37, 1), "Greeting");
+  l.activate(kSlotKindSpeech, 37);
+  ASSERT_TRUE(pumpEventsUntil([&] { return l.e.frame->currentWavetable() != nullptr; }, 20000));
+  EXPECT_EQ(l.e.frame->editorMode(), kTextMode);
+  EXPECT_STREQ(l.e.frame->currentWavetable()->nameString(), "hello there");
+  EXPECT_EQ(l.e.frame->currentWavetable()->header.waveCount, spoken.sung->header.waveCount);
+  ASSERT_NE(l.e.frame->document().speechTable(), nullptr);
 }
 
 TEST(LibraryPanel, AFailedReceiveLeavesTheEditorAndTheFolderAsTheyWere) {

@@ -10,8 +10,10 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 
 #include "ports/audio/AudioOutput.h"
+#include "core/device/ProtocolConstants.h"
 #include "core/dsp/S2WTrace.h"
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
@@ -20,7 +22,8 @@
 #include "ports/midi/MidiInput.h"
 #include "app/controls/Knob.h"
 #include "app/controls/LibraryPanel.h"
-#include "app/controls/PlaceholderPanel.h"
+#include "app/controls/LyricsPanel.h"
+#include "app/controls/SamplePanel.h"
 #include "app/controls/PreviewPanel.h"
 #include "app/controls/VirtualKeyboard.h"
 #include "app/controls/WaveDisplay.h"
@@ -48,6 +51,13 @@ EditorFrame::EditorFrame(MidiTransport& transport)
   resolveDevices(preferences_);
   if (!preferences_.write()) wxMessageBox(_(Preferences::kWriteErrorMessage), _("Error"), wxOK | wxICON_WARNING, this);
   setTraceDirectory(preferences_.directory());
+  // Lines of the user's dictionary that cannot be used stay in the file;
+  // the user learns which they are.
+  const UserDictionary::LoadReport pronunciations = pronunciations_.load();
+  if (!pronunciations.error.empty()) wxLogWarning("%s", wxString::FromUTF8(pronunciations.error));
+  for (const auto& problem : pronunciations.problems)
+    wxLogWarning("%s, line %d: %s", wxString::FromUTF8(pronunciations_.path()), problem.line,
+                 wxString::FromUTF8(problem.message));
 
   createMenus();
   createPanels();
@@ -61,7 +71,7 @@ EditorFrame::EditorFrame(MidiTransport& transport)
   document_.attachVoice(previewEngine_.get());
   document_.addObserver([this](DocumentChange change) {
     if (change == DocumentChange::MODIFIED || change == DocumentChange::WAVETABLE ||
-        change == DocumentChange::MODE)
+        change == DocumentChange::MODE || change == DocumentChange::SPEECH || change == DocumentChange::SAMPLE)
       updateCommands();
   });
 
@@ -74,6 +84,7 @@ EditorFrame::EditorFrame(MidiTransport& transport)
   showDeviceStatus();
   openDevices();
   wavetablePanel_->display()->setOptions(kDisplayOptions);
+  samplePanel_->display()->setOptions(kDisplayOptions);
 
   reset();
   setEditorMode(1);
@@ -83,6 +94,8 @@ EditorFrame::EditorFrame(MidiTransport& transport)
 EditorFrame::~EditorFrame() {
   // A running job is cancelled; what it still reports finds no window.
   deviceWorker_.reset();
+  // The panels let go of the document as they go: they must go before it.
+  DestroyChildren();
   // The MIDI thread may still hand over a message until its port is shut.
   midiInput_.reset();
   previewEngine_->stopAndWait();
@@ -99,22 +112,25 @@ void EditorFrame::createPanels() {
 
   previewPanel_ = new PreviewPanel(this, previewControls_, document_);
   previewPanel_->setSourceHandler([this](int source) { setPreviewSource(source); });
-  // The sample and lyrics panels arrive later; their places are kept.
-  samplePanel_ = new PlaceholderPanel(this, {"Sample editor:"}, wxSize(650, 200));
+  samplePanel_ = new SamplePanel(this, previewControls_, document_);
   wavetablePanel_ = new WavetablePanel(this, previewControls_, document_);
   wavetablePanel_->onDisplayPressed = [this] { setPreviewSource(PREVIEW_WAVETABLE); };
   wavetablePanel_->onPreviewPositionChanged = [this](float wave, int waveCount) {
     previewPanel_->showPosition(wave, waveCount);
   };
   previewPanel_->setWavetableDisplay(wavetablePanel_->display());
+  connectSamplePanel();
   // The wavetable panel's menu leaves opening and saving to the frame.
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { openWavetable(); }, wxID_OPEN);
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { saveWavetable(); }, wxID_SAVE);
-  lyricsPanel_ = new PlaceholderPanel(this, {"Lyrics editor:"}, wxSize(650, 150));
+  lyricsPanel_ = new LyricsPanel(*this, pronunciations_);
   libraryPanel_ = new LibraryPanel(*this);
-  libraryPanel_->onUserSlotsChanged = [this] { wavetablePanel_->setDestinations(libraryPanel_->destinations()); };
+  libraryPanel_->onSlotsChanged = [this] {
+    wavetablePanel_->setDestinations(libraryPanel_->destinations(kSlotKindUser));
+    lyricsPanel_->setDestinations(libraryPanel_->destinations(kSlotKindSpeech));
+  };
   wavetablePanel_->onSend = [this](int slot) { libraryPanel_->sendCurrentWavetable(slot); };
 
   leftColumn_ = new wxFlexGridSizer(2, 1, 0, 0);
@@ -190,6 +206,7 @@ void EditorFrame::reset() {
   // A new start is silent; the voice no longer needs the stop to be safe.
   stopPreview();
   wavetablePanel_->showWavetable(nullptr);
+  lyricsPanel_->clear();
   document_.clear();
   glow_.lastGlowSource = 1;
   if (previewSource_ != PREVIEW_SAMPLE) setPreviewSource(PREVIEW_SAMPLE);
@@ -198,9 +215,12 @@ void EditorFrame::reset() {
 void EditorFrame::setEditorMode(int mode) {
   if (mode == document_.mode() || (mode != kSampleMode && mode != kTextMode)) return;
   const bool text = mode == kTextMode;
+  if (!text) lyricsPanel_->clear();
   document_.setMode(mode);
-  wxWindow* shown = text ? lyricsPanel_ : samplePanel_;
-  wxWindow* hidden = text ? samplePanel_ : lyricsPanel_;
+  wxWindow* lyrics = lyricsPanel_;
+  wxWindow* sample = samplePanel_;
+  wxWindow* shown = text ? lyrics : sample;
+  wxWindow* hidden = text ? sample : lyrics;
   hidden->Hide();
   shown->Show();
   shown->Fit();
@@ -229,12 +249,13 @@ int EditorFrame::confirmDiscard() {
 }
 
 std::vector<wxWindow*> EditorFrame::wheelTargets() const {
-  return {wavetablePanel_->display(), previewPanel_->positionKnob(), previewPanel_->travelKnob(),
-          previewPanel_->spectrumKnob()};
+  return {wavetablePanel_->display(), samplePanel_->display(), previewPanel_->positionKnob(),
+          previewPanel_->travelKnob(), previewPanel_->spectrumKnob()};
 }
 
 void EditorFrame::onEdit(EditCommand command) {
-  switch (editTarget(command, document_.mode(), previewSource_, false)) {
+  const bool lyricsFocused = wxWindow::FindFocus() == lyricsPanel_->textField();
+  switch (editTarget(command, document_.mode(), previewSource_, lyricsFocused)) {
     case EditTarget::WAVETABLE_PANEL:
       switch (command) {
         case EditCommand::SELECT_ALL:
@@ -249,8 +270,37 @@ void EditorFrame::onEdit(EditCommand command) {
           return wavetablePanel_->pasteWaves();
       }
       break;
+    case EditTarget::LYRICS_TEXT: {
+      wxTextCtrl* field = lyricsPanel_->textField();
+      switch (command) {
+        case EditCommand::SELECT_ALL:
+          return field->SelectAll();
+        case EditCommand::DESELECT_ALL:
+          return field->SetSelection(field->GetInsertionPoint(), field->GetInsertionPoint());
+        case EditCommand::CUT:
+          return field->Cut();
+        case EditCommand::COPY:
+          return field->Copy();
+        case EditCommand::PASTE:
+          return field->Paste();
+      }
+      break;
+    }
+    case EditTarget::SAMPLE_PANEL:
+      switch (command) {
+        case EditCommand::SELECT_ALL:
+          return samplePanel_->selectAll();
+        case EditCommand::DESELECT_ALL:
+          return samplePanel_->deselectAll();
+        case EditCommand::CUT:
+          return samplePanel_->cut();
+        case EditCommand::COPY:
+          return samplePanel_->copy();
+        case EditCommand::PASTE:
+          return samplePanel_->paste();
+      }
+      break;
     default:
-      // The sample and lyrics editors are not part of the editor yet.
       break;
   }
 }
@@ -289,6 +339,9 @@ void EditorFrame::onAnimationTimer(wxTimerEvent&) {
     WaveDisplay* display = wavetablePanel_->display();
     display->setBackground(t[0] * glow_.waveGlow, t[1] * glow_.waveGlow, t[2] * glow_.waveGlow);
     display->Refresh(false);
+    WaveDisplay* sampleDisplay = samplePanel_->display();
+    sampleDisplay->setBackground(t[0] * glow_.sampleGlow, t[1] * glow_.sampleGlow, t[2] * glow_.sampleGlow);
+    sampleDisplay->Refresh(false);
   }
   followPlayback(previewEngine_->state());
 }
@@ -297,9 +350,17 @@ void EditorFrame::followPlayback(int state) {
   const bool entering = state != lastEngineState_;
   lastEngineState_ = state;
   switch (state) {
-    case PREVIEW_SAMPLE:
-      if (entering) updateCommands();
+    case PREVIEW_SAMPLE: {
+      WaveDisplay* display = samplePanel_->display();
+      if (entering) {
+        display->setMarkerVisible(SampleEditor::kPlaybackMarker, true);
+        updateCommands();
+      }
+      display->setMarker(SampleEditor::kPlaybackMarker, static_cast<float>(previewEngine_->samplePosition()),
+                         SampleEditor::kPlaybackMarker);
+      display->Refresh(false);
       break;
+    }
     case PREVIEW_WAVETABLE: {
       WaveDisplay* display = wavetablePanel_->display();
       if (entering) {
@@ -317,6 +378,8 @@ void EditorFrame::followPlayback(int state) {
       if (entering) {
         wavetablePanel_->display()->setMarkerVisible(kWavetablePlaybackMarker, false);
         wavetablePanel_->display()->Refresh(false);
+        samplePanel_->display()->setMarkerVisible(SampleEditor::kPlaybackMarker, false);
+        samplePanel_->display()->Refresh(false);
         updateCommands();
       }
       break;

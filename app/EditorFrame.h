@@ -13,15 +13,18 @@
 #include "core/shell/GlowAnimation.h"
 #include "core/shell/MidiKeyboardParser.h"
 #include "core/shell/Preferences.h"
+#include "core/shell/UserPronunciations.h"
 #include "core/voice/PreviewControls.h"
 #include "core/voice/PreviewEngine.h"
 #include "ports/device/DeviceWorker.h"
 
 class AudioOutput;
 class LibraryPanel;
+class LyricsPanel;
 class MidiInput;
 class MidiTransport;
 class PreviewPanel;
+class SamplePanel;
 class VirtualKeyboard;
 class WavetablePanel;
 class Sample;
@@ -82,8 +85,8 @@ class EditorFrame : public wxFrame {
   bool hasAudioOutput() const { return audioOutput_ != nullptr; }
   bool hasMidiKeyboard() const { return midiInput_ != nullptr; }
 
-  wxWindow* samplePanel() const { return samplePanel_; }
-  wxWindow* lyricsPanel() const { return lyricsPanel_; }
+  SamplePanel* samplePanel() const { return samplePanel_; }
+  LyricsPanel* lyricsPanel() const { return lyricsPanel_; }
   WavetablePanel* wavetablePanel() const { return wavetablePanel_; }
   LibraryPanel* libraryPanel() const { return libraryPanel_; }
   PreviewPanel* previewPanel() const { return previewPanel_; }
@@ -102,6 +105,10 @@ class EditorFrame : public wxFrame {
   void openWavetable();
   void saveWavetable();
   void saveWavetableAs();
+  // Reads a WAV file (the user settles its channels), makes it the current
+  // recording and converts its sound into the current wavetable, named
+  // after the file. Also for files dropped on the editor.
+  void importSampleFile(const wxString& path);
 
  private:
   // The folder dialog; empty on Cancel.
@@ -120,6 +127,12 @@ class EditorFrame : public wxFrame {
   void onClose(wxCloseEvent& event);
   void onPreferences(wxCommandEvent& event);
   void onScanDevices(wxCommandEvent& event);
+  void onImportSample();
+  void onExportSample();
+  // The sample panel's hooks, and WAV files dropped on the wavetable display.
+  void connectSamplePanel();
+  void onImportText(wxCommandEvent& event);
+  void onExportText(wxCommandEvent& event);
   void onUpgradeFirmware(wxCommandEvent& event);
   void onBackUpModule(wxCommandEvent& event);
   void onRestoreModule(wxCommandEvent& event);
@@ -147,6 +160,8 @@ class EditorFrame : public wxFrame {
   FolderChooser chooseFolder_ = [this](const wxString& message, long style) { return askForFolder(message, style); };
 
   Preferences preferences_;
+  // The user's own pronunciations, read before the panels that use them are made.
+  UserPronunciations pronunciations_;
   PreviewControls previewControls_;
   std::unique_ptr<PreviewEngine> previewEngine_;
   std::unique_ptr<AudioOutput> audioOutput_;
@@ -163,9 +178,9 @@ class EditorFrame : public wxFrame {
   // Windows.
   VirtualKeyboard* keyboard_ = nullptr;
   PreviewPanel* previewPanel_ = nullptr;
-  wxWindow* samplePanel_ = nullptr;
+  SamplePanel* samplePanel_ = nullptr;
   WavetablePanel* wavetablePanel_ = nullptr;
-  wxWindow* lyricsPanel_ = nullptr;
+  LyricsPanel* lyricsPanel_ = nullptr;
   LibraryPanel* libraryPanel_ = nullptr;
   wxFlexGridSizer* leftColumn_ = nullptr;
   wxGauge* gauge_ = nullptr;

@@ -6,22 +6,9 @@
 #include "core/model/FileMessages.h"
 #include "core/model/Wavetable.h"
 #include "app/EditorFrame.h"
+#include "app/FileDialogs.h"
 #include "app/FileErrorReports.h"
 #include "app/controls/WavetablePanel.h"
-
-namespace {
-
-const char* const kWavetableWildcard = "Wavetable files (*.wtrs)|*.wtrs";
-
-// The chosen path, or empty on Cancel.
-wxString askForPath(wxWindow* parent, const char* title, long style) {
-  wxFileDialog dialog(parent, wxGetTranslation(title), "", "", wxGetTranslation(kWavetableWildcard), style,
-                      wxDefaultPosition, wxDefaultSize, "filedlg");
-  if (dialog.ShowModal() != wxID_OK) return {};
-  return dialog.GetPath();
-}
-
-}  // namespace
 
 void EditorFrame::onNewWavetable(bool text) {
   if (isModified() && confirmDiscard() != wxYES) return;
@@ -30,7 +17,7 @@ void EditorFrame::onNewWavetable(bool text) {
 }
 
 void EditorFrame::openWavetable() {
-  const wxString path = askForPath(this, "Open a wavetable", wxFD_OPEN);
+  const wxString path = askForPath(this, "Open a wavetable", kWavetableWildcard, wxFD_OPEN);
   if (path.empty()) return;
   // Opening replaces the table: unsaved edits are never dropped unasked.
   if (isModified() && confirmDiscard() != wxYES) return;
@@ -54,7 +41,7 @@ void EditorFrame::saveWavetable() {
 void EditorFrame::saveWavetableAs() {
   Wavetable* table = document_.wavetable();
   if (!table) return;
-  const wxString chosen = askForPath(this, "Save a wavetable", wxFD_SAVE);
+  const wxString chosen = askForPath(this, "Save a wavetable", kWavetableWildcard, wxFD_SAVE);
   if (chosen.empty()) return;
   // The model takes paths in the system's narrow character set.
   const std::string path(chosen.fn_str());

@@ -4,6 +4,8 @@
 
 #include "core/shell/EditRouting.h"
 #include "app/EditorFrame.h"
+#include "app/controls/LyricsPanel.h"
+#include "app/controls/SamplePanel.h"
 #include "app/controls/WavetablePanel.h"
 
 void EditorFrame::createMenus() {
@@ -31,17 +33,20 @@ void EditorFrame::createMenus() {
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { saveWavetableAs(); }, idSaveAs_);
   file->AppendSeparator();
-  // The sample and text commands arrive with their panels; until then their
-  // items are shown greyed (updateCommands), so that the menu already has
-  // its final shape.
   file->Append(idImportSample_, _("Import Sample..."));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onImportSample(); }, idImportSample_);
   file->Append(idExportSample_, _("Export Sample..."));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onExportSample(); }, idExportSample_);
   file->AppendSeparator();
   file->Append(wxID_PREFERENCES, _("Preferences..."));
   Bind(wxEVT_MENU, &EditorFrame::onPreferences, this, wxID_PREFERENCES);
   file->AppendSeparator();
   file->Append(idImportText_, _("Import Text file..."));
+  Bind(wxEVT_MENU, &EditorFrame::onImportText, this, idImportText_);
   file->Append(idExportText_, _("Export Text file..."));
+  Bind(wxEVT_MENU, &EditorFrame::onExportText, this, idExportText_);
   file->AppendSeparator();
   file->Append(wxID_EXIT, "");
   Bind(wxEVT_MENU, &EditorFrame::onExit, this, wxID_EXIT);
@@ -115,15 +120,21 @@ void EditorFrame::updateCommands() {
       // A module in its bootloader keeps no slots.
       {idBackUp_, free && deviceState_.ready()},
       {idRestore_, free && deviceState_.ready()},
-      // The sample and text commands arrive with their panels.
-      {idImportSample_, false},
-      {idExportSample_, false},
-      {idImportText_, false},
-      {idExportText_, false},
+      // In sample mode the sample commands wait for a playing preview too.
+      {idImportSample_, !(playing && document_.mode() == kSampleMode)},
+      {idExportSample_, document_.sample() != nullptr && !(playing && document_.mode() == kSampleMode)},
+      // In text mode the text commands wait for a playing preview too.
+      {idImportText_, !(playing && document_.mode() == kTextMode)},
+      {idExportText_, document_.speechTable() != nullptr && !(playing && document_.mode() == kTextMode)},
   };
   wxMenuBar* bar = GetMenuBar();
   for (const auto& command : commands) bar->Enable(command.id, command.enabled);
   wavetablePanel_->enableSending(free && deviceState_.ready());
+  lyricsPanel_->enableSending(free && deviceState_.ready());
   // The wavetable panel's own menu edits only while the wavetable is silent.
   wavetablePanel_->enableEditing(engine != PREVIEW_WAVETABLE);
+  // The sample panel's menu edits only while the sample is silent, and its
+  // conversion waits while the wavetable plays.
+  samplePanel_->enableEditing(engine != PREVIEW_SAMPLE);
+  samplePanel_->enableConversion(engine != PREVIEW_WAVETABLE);
 }

@@ -5,8 +5,13 @@
 
 #include "core/model/FileMessages.h"
 
-void reportWavetableError(int code, wxWindow* parent) {
-  const char* message = wavetableErrorMessage(code);
+namespace {
+void report(const char* message, wxWindow* parent) {
   if (!message) return;
   wxMessageBox(wxGetTranslation(message), _("Wave editor"), wxOK | wxICON_ERROR, parent);
 }
+}  // namespace
+
+void reportWavetableError(int code, wxWindow* parent) { report(wavetableErrorMessage(code), parent); }
+
+void reportWaveError(int code, wxWindow* parent) { report(waveErrorMessage(code), parent); }

@@ -2,6 +2,7 @@
 
 class wxWindow;
 
-// Tells the user why a .wtrs file could not be read or written: a message
-// box for the result codes that have a message, nothing for the others.
+// Tells the user why a .wtrs or a WAV file could not be read or written: a
+// message box for the result codes that have a message, nothing for the others.
 void reportWavetableError(int code, wxWindow* parent = nullptr);
+void reportWaveError(int code, wxWindow* parent = nullptr);

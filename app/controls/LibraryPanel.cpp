@@ -14,7 +14,9 @@
 #include <cstring>
 
 #include "app/EditorFrame.h"
+#include "app/FileDialogs.h"
 #include "app/FileErrorReports.h"
+#include "app/controls/LyricsPanel.h"
 #include "app/controls/VirtualKeyboard.h"
 #include "core/device/DeviceLink.h"
 #include "core/device/ProtocolConstants.h"
@@ -23,8 +25,6 @@
 #include "core/dsp/WavetableOperations.h"
 #include "core/model/FileMessages.h"
 #include "core/model/Wavetable.h"
-#include "core/speech/SpeechEngine.h"
-#include "core/speech/SpeechPayload.h"
 
 const wxColour LibraryPanel::kListBackground(0, 0, 0);
 const wxColour LibraryPanel::kRowShade(40, 40, 40);
@@ -33,7 +33,6 @@ const wxColour LibraryPanel::kRowCached(230, 80, 80);
 
 namespace {
 
-const char* const kWavetableWildcard = "Wavetable files (*.wtrs)|*.wtrs";
 constexpr int kKinds[] = {kSlotKindUser, kSlotKindSpeech};
 // Label, Name, No, Len, Sections: every column but the name has a fixed
 // width; the name takes the rest of the panel.
@@ -46,13 +45,6 @@ class RefusingDropTarget : public wxFileDropTarget {
  public:
   bool OnDropFiles(wxCoord, wxCoord, const wxArrayString&) override { return false; }
 };
-
-wxString askForPath(wxWindow* parent, const char* title, long style) {
-  wxFileDialog dialog(parent, wxGetTranslation(title), "", "", wxGetTranslation(kWavetableWildcard), style,
-                      wxDefaultPosition, wxDefaultSize, "filedlg");
-  if (dialog.ShowModal() != wxID_OK) return {};
-  return dialog.GetPath();
-}
 
 void tell(wxWindow* parent, const wxString& text) {
   wxMessageBox(text, _("Message"), wxOK | wxICON_EXCLAMATION | wxCENTRE, parent);
@@ -157,9 +149,9 @@ void LibraryPanel::blankRows() {
       for (int c = 1; c < 5; ++c) listOf(kind)->SetItem(slot, c, wxString());
 }
 
-std::vector<std::string> LibraryPanel::destinations() const {
+std::vector<std::string> LibraryPanel::destinations(int kind) const {
   std::vector<std::string> labels;
-  for (int slot = 0; slot < kUserSlotCount; ++slot) labels.push_back(slots_.destinationLabel(slot));
+  for (int slot = 0; slot < LibrarySlots::slotCount(kind); ++slot) labels.push_back(slots_.destinationLabel(kind, slot));
   return labels;
 }
 
@@ -256,7 +248,7 @@ bool LibraryPanel::refreshAll(bool dropHeld) {
           // Rows of a module that has gone meanwhile stay blank.
           if (ready_) showRow(read.kind, read.slot);
         }
-        if (onUserSlotsChanged) onUserSlotsChanged();
+        if (onSlotsChanged) onSlotsChanged();
       });
 }
 
@@ -285,7 +277,7 @@ void LibraryPanel::activate(int kind, int slot) {
   }
   if (frame_.isModified() && frame_.confirmDiscard() != wxYES) return;
   receiveSlot(kind, slot, _("The editor keeps what it shows."),
-              [this, kind, slot](const Wavetable& table) { showReceived(kind, slot, table.clone()); });
+              [this, kind](const Wavetable& table) { showReceived(kind, table.clone()); });
 }
 
 void LibraryPanel::receiveSlot(int kind, int slot, const wxString& whatStaysOnFailure,
@@ -312,34 +304,24 @@ void LibraryPanel::receiveSlot(int kind, int slot, const wxString& whatStaysOnFa
       });
 }
 
-void LibraryPanel::showReceived(int kind, int slot, std::unique_ptr<Wavetable> table) {
+void LibraryPanel::showReceived(int kind, std::unique_ptr<Wavetable> table) {
   const int key = table->header.auxValue;
-  Document& document = frame_.document();
   frame_.stopPreview();
-  if (kind == kSlotKindUser) {
-    frame_.setEditorMode(kSampleMode);
-    document.setSample(nullptr);
-    document.setWavetable(std::move(table));
-  } else {
-    frame_.setEditorMode(kTextMode);
-    // The module keeps the text and its phonemes; the editor sings the text.
-    char text[kSpeechTextMax + 1] = {};
-    std::memcpy(text, table->data() + kSpeechTextOffset,
-                strnlen(reinterpret_cast<const char*>(table->data()) + kSpeechTextOffset,
-                        std::min<std::size_t>(kSpeechTextMax, table->length)));
-    auto engine = std::make_unique<SpeechEngine>();
-    SpokenText spoken = renderText(*engine, text);
-    if (!spoken.sung || !spoken.speech) {
-      wxLogError("Slot %s holds no text that can be sung", slotLabel(kind, slot));
-      return;
-    }
-    // Named after the text, as the lyrics are.
-    spoken.sung->setName(text);
-    spoken.speech->setName(text);
-    document.setWavetable(std::move(spoken.sung));
-    document.setSpeechTable(std::move(spoken.speech));
-  }
   frame_.setPreviewSource(PREVIEW_WAVETABLE);
+  if (kind == kSlotKindSpeech) {
+    // The module keeps the text and its phonemes; the editor sings the
+    // text, which the lyrics show, and the sung table arrives when rendered.
+    frame_.setEditorMode(kTextMode);
+    LyricsPanel* lyrics = frame_.lyricsPanel();
+    lyrics->showSpeechTable(table.get());
+    const std::string text = lyrics->text();
+    lyrics->render(text, text, key);
+    return;
+  }
+  frame_.setEditorMode(kSampleMode);
+  Document& document = frame_.document();
+  document.setSample(nullptr);
+  document.setWavetable(std::move(table));
   frame_.keyboard()->setKeyState(VirtualKeyboard::MARKED_KEY, key, false);
 }
 
@@ -350,7 +332,7 @@ void LibraryPanel::onOpen() {
       wxMessageBox(_("There is already a wavetable loaded on this slot, replace it?"), _("Message"),
                    wxYES_NO | wxICON_EXCLAMATION | wxCENTRE, this) != wxYES)
     return;
-  const wxString path = askForPath(this, "Load a wavetable", wxFD_OPEN);
+  const wxString path = askForPath(this, "Load a wavetable", kWavetableWildcard, wxFD_OPEN);
   if (path.empty()) return;
   // The file is read into a table of its own: one that cannot be read
   // leaves the slot's copy as it was.
@@ -399,7 +381,7 @@ bool LibraryPanel::storeInSlot(int kind, int slot, std::shared_ptr<Wavetable> se
         else
           slots_.setHeader(kind, slot, result.answered ? &result.readBack : nullptr);
         showRow(kind, slot);
-        if (onUserSlotsChanged) onUserSlotsChanged();
+        if (onSlotsChanged) onSlotsChanged();
         if (!result.ok)
           tell(this, wxString::Format(_("The wavetable was not stored completely in slot %s."),
                                       wxString::FromUTF8(slotLabel(kind, slot))));
@@ -422,10 +404,16 @@ bool LibraryPanel::sendCurrentWavetable(int slot) {
   });
 }
 
+bool LibraryPanel::sendSpeechTable(int slot) {
+  const Wavetable* speech = frame_.document().speechTable();
+  if (!ready_ || !speech || slot < 0 || slot >= kSpeechSlotCount) return false;
+  return storeInSlot(kSlotKindSpeech, slot, speech->clone(), [](bool) {});
+}
+
 void LibraryPanel::onSave() {
   int kind, slot;
   if (!ready_ || busy_ || !chosenSlot(kind, slot) || !slots_.table(kind, slot).isValid()) return;
-  const wxString chosen = askForPath(this, "Save a wavetable", wxFD_SAVE);
+  const wxString chosen = askForPath(this, "Save a wavetable", kWavetableWildcard, wxFD_SAVE);
   if (chosen.empty()) return;
   const std::string path(chosen.fn_str());
   if (slots_.held(kind, slot)) return writeSlotFile(kind, slot, path);

@@ -54,8 +54,12 @@ class LibraryPanel : public wxPanel {
   bool sendCurrentWavetable(int slot);
 
   const LibrarySlots& slots() const { return slots_; }
-  // "U0: name" .. "U9: name", as the rows show them.
-  std::vector<std::string> destinations() const;
+  // Sends the document's speech table into a text-to-speech slot (the
+  // lyrics panel's Send), as sendCurrentWavetable does.
+  bool sendSpeechTable(int slot);
+
+  // "U0: name" .. "U9: name" or "A0: name" .. "E9: name", as the rows show them.
+  std::vector<std::string> destinations(int kind) const;
   wxListCtrl* userList() const { return userList_; }
   wxListCtrl* speechList() const { return speechList_; }
   wxButton* editButton() const { return edit_; }
@@ -63,8 +67,8 @@ class LibraryPanel : public wxPanel {
   wxButton* saveButton() const { return save_; }
   wxButton* refreshButton() const { return refresh_; }
 
-  // The user rows changed: the wavetable panel lists them as destinations.
-  std::function<void()> onUserSlotsChanged;
+  // Rows changed: the wavetable and lyrics panels list them as destinations.
+  std::function<void()> onSlotsChanged;
 
  private:
   void createControls();
@@ -98,7 +102,7 @@ class LibraryPanel : public wxPanel {
   // Sends a table made final (cropped, levels prepared) into a slot, then
   // shows the slot's row as the module reads it back.
   bool storeInSlot(int kind, int slot, std::shared_ptr<Wavetable> sent, std::function<void(bool ok)> done);
-  void showReceived(int kind, int slot, std::unique_ptr<Wavetable> table);
+  void showReceived(int kind, std::unique_ptr<Wavetable> table);
   void writeSlotFile(int kind, int slot, const std::string& path);
 
   EditorFrame& frame_;

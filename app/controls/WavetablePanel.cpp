@@ -23,6 +23,7 @@
 #include "core/model/FileMessages.h"
 #include "core/model/Wavetable.h"
 #include "app/FileErrorReports.h"
+#include "app/controls/ControlSizing.h"
 #include "app/controls/WaveDisplay.h"
 
 namespace {
@@ -71,13 +72,6 @@ std::string narrowName(const wxString& text) {
 }
 
 wxString wideName(const char* name) { return wxString(name, wxConvISO8859_1); }
-
-// The widths the controls are created with suit compact themes; GTK's spin
-// buttons and choices need more, draw themselves clipped and complain when
-// squeezed below their own size, so they get at least that.
-void atLeastBestSize(wxWindow* control) {
-  control->SetMinSize(wxSize(std::max(control->GetMinSize().x, control->GetBestSize().x), wxDefaultCoord));
-}
 
 }  // namespace
 
@@ -260,11 +254,16 @@ void WavetablePanel::resetEditor() {
 
 std::unique_ptr<Wavetable> WavetablePanel::loadWavetable(const wxString& path) {
   auto table = std::make_unique<Wavetable>(std::string(path.fn_str()));
-  const int code = table->readWtrs();
+  int missing = 0;
+  const int code = table->readWtrs(&missing);
   if (code != kWtrsOk) {
     reportWavetableError(code, this);
     return nullptr;
   }
+  // The table opens anyway; the user hears why its last waves are silent.
+  if (missing > 0)
+    wxMessageBox(wxString::FromUTF8(shortWavetableWarning(missing, table->header.waveCount)), _("Wave editor"),
+                 wxOK | wxICON_WARNING, this);
   prepareLevels(*table);
   return table;
 }

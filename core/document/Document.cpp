@@ -68,14 +68,17 @@ void Document::wavetableEdited(bool voiceHears) {
 void Document::setSample(std::unique_ptr<Sample> sample) {
   sample_ = std::move(sample);
   publishSample();
+  setUnsaved(modified_, false);
   notify(DocumentChange::SAMPLE);
 }
 
 void Document::sampleEdited() {
   publishSample();
-  setModified(true);
+  setUnsaved(modified_, true);
   notify(DocumentChange::SAMPLE_EDITED);
 }
+
+void Document::sampleSaved() { setUnsaved(modified_, false); }
 
 void Document::setSpeechTable(std::unique_ptr<Wavetable> table) {
   speechTable_ = std::move(table);
@@ -93,17 +96,20 @@ void Document::setMode(int mode) {
   notify(DocumentChange::MODE);
 }
 
-void Document::setModified(bool modified) {
-  if (modified == modified_) return;
-  modified_ = modified;
-  notify(DocumentChange::MODIFIED);
+void Document::setModified(bool modified) { setUnsaved(modified, sampleModified_); }
+
+void Document::setUnsaved(bool wavetable, bool sample) {
+  const bool before = this->modified();
+  modified_ = wavetable;
+  sampleModified_ = sample;
+  if (this->modified() != before) notify(DocumentChange::MODIFIED);
 }
 
 void Document::clear() {
   if (wavetable_) setWavetable(nullptr);
   if (sample_) setSample(nullptr);
   if (speechTable_) setSpeechTable(nullptr);
-  setModified(false);
+  setUnsaved(false, false);
   if (mode_ != kNoMode) {
     mode_ = kNoMode;
     notify(DocumentChange::MODE);

@@ -55,7 +55,8 @@ class Document {
   Sample* sample() const { return sample_.get(); }
   Wavetable* speechTable() const { return speechTable_.get(); }
   int mode() const { return mode_; }
-  bool modified() const { return modified_; }
+  // Unsaved changes of the wavetable or of the sample.
+  bool modified() const { return modified_ || sampleModified_; }
   // Counts every change of the current wavetable (another one, or an edit),
   // so that work that took a copy can tell whether it is still current.
   unsigned editCount() const { return wavetableChanges_; }
@@ -66,13 +67,19 @@ class Document {
   // what the voice plays (waves, layout, quality), not only the name or the
   // sections, so that a typed name does not copy the table at every key.
   void wavetableEdited(bool voiceHears = true);
+  // A new current sample (null: none), with no edits yet.
   void setSample(std::unique_ptr<Sample> sample);
+  // The current sample was edited in place. Its edits stay unsaved until
+  // it is written (sampleSaved) or replaced, whatever happens to the table:
+  // a table built from it, saved or sent, does not hold the recording.
   void sampleEdited();
+  void sampleSaved();
   void setSpeechTable(std::unique_ptr<Wavetable> table);
   // Text mode lets go of the sample, sample mode of the speech table. The
   // same mode again, or one that is neither, changes nothing.
   void setMode(int mode);
-  // Saved or sent: false; the observers hear of it only when it changes.
+  // The wavetable's unsaved state. Saved or sent: false. The observers
+  // hear of the document's state only when it changes.
   void setModified(bool modified);
   // Lets go of everything: no mode, nothing unsaved.
   void clear();
@@ -81,12 +88,15 @@ class Document {
   void notify(DocumentChange change);
   void publishWavetable();
   void publishSample();
+  // Sets both unsaved states, telling the observers when modified() changes.
+  void setUnsaved(bool wavetable, bool sample);
 
   std::unique_ptr<Wavetable> wavetable_;
   std::unique_ptr<Sample> sample_;
   std::unique_ptr<Wavetable> speechTable_;
   int mode_ = kNoMode;
   bool modified_ = false;
+  bool sampleModified_ = false;
   unsigned wavetableChanges_ = 0;
   PreviewEngine* voice_ = nullptr;
   std::vector<std::pair<int, Observer>> observers_;

@@ -176,7 +176,12 @@ std::unique_ptr<Wavetable> Microchop::convert(const Sample& sample, const S2WPar
   FixedPos lastPeriod = kInitialPeriod;
   int waves = 0, atonal = 0, errors = 0, singularities = 0;
 
+  const std::int64_t total = params.stop - params.start;
   while (end - pos > static_cast<FixedPos>(n) * kFixedPosOne && waves < count) {
+    if (!carryOn(params, fixedPosIndex(pos) - params.start, total)) {
+      trace.print("Stopped at the caller's request\n");
+      return nullptr;
+    }
     std::int16_t* dst = waveOf(*table, waves);
     trace.print("Extracting wave %i\n", waves);
     trace.print("* start: %f\n", samplesOf(pos));

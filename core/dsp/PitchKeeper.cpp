@@ -46,10 +46,21 @@ std::unique_ptr<Wavetable> PitchKeeper::convert(const Sample& sample, const S2WP
   trace.print("--------------------\n");
   trace.print("Overall analysis \n");
 
+  // Progress counts the transforms: one per whole block of the analysis,
+  // then about one per hop.
+  const std::int64_t blocks = L / kBlock;
+  const std::int64_t steps = blocks + L / kHop;
+  const auto stopped = [&](std::int64_t done) {
+    if (carryOn(params, std::min(done, steps), steps)) return false;
+    trace.print("Stopped at the caller's request\n");
+    return true;
+  };
+
   // The power spectrum of the whole blocks of the range.
   float acc[kHalf] = {};
   Spectrum X;
-  for (int b = 0; b < L / kBlock; ++b) {
+  for (int b = 0; b < blocks; ++b) {
+    if (stopped(b)) return nullptr;
     int16ToSpectrum(src + b * kBlock, kBlock, X.re, X.im, true);
     for (int k = 0; k < kHalf; ++k) acc[k] += X.re[k] * X.re[k] + X.im[k] * X.im[k];
   }
@@ -88,6 +99,7 @@ std::unique_ptr<Wavetable> PitchKeeper::convert(const Sample& sample, const S2WP
     const std::int16_t* hop = src;
     Spectrum Y;
     for (;;) {
+      if (stopped(blocks + i)) return nullptr;
       trace.print("Extracting wave %i\n", i);
       trace.print("* start: %i\n", a);
       if (remaining >= kBlock) {

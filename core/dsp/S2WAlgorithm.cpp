@@ -15,6 +15,10 @@ bool S2WAlgorithm::convertible(const Sample& sample, const S2WParams& params) {
          sample.channelCount >= 1 && lengthOk && params.sampleRate > 0;
 }
 
+bool S2WAlgorithm::carryOn(const S2WParams& params, std::int64_t done, std::int64_t total) {
+  return !params.progress || params.progress(done, total);
+}
+
 std::unique_ptr<Wavetable> S2WAlgorithm::startTable(const S2WParams& params) {
   auto table = std::make_unique<Wavetable>();
   // The header holds at most 16 bits of count, and no table holds more waves

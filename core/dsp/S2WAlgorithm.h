@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class Sample;
@@ -12,6 +13,10 @@ struct S2WParams {
   int count = 0;           // most waves to make
   int waveLength = 0;      // samples per wave: 32, 64, 128, 256, 512 or 1024
   int sampleRate = 44100;  // turns lags and bins into hertz
+  // Told now and then, on the converting thread, that `done` of `total`
+  // steps are behind; returning false stops the conversion, which then
+  // returns null. Empty: the conversion runs to its end unasked.
+  std::function<bool(std::int64_t done, std::int64_t total)> progress;
 };
 
 // What a conversion made of the range, for callers that report it.
@@ -31,14 +36,17 @@ class S2WAlgorithm {
   // Smooth full-wave table with its levels prepared, possibly of 0 waves, or
   // null when nothing can be converted: an empty or reversed range, a range
   // outside the sample, a sample that holds no 16-bit values, a wave length
-  // that is not one of the six, no sample rate, or no memory. Fills counts
-  // when given.
+  // that is not one of the six, no sample rate, or no memory; null too when
+  // the progress hook asked to stop. Fills counts when given.
   virtual std::unique_ptr<Wavetable> convert(const Sample& sample, const S2WParams& params,
                                              S2WCounts* counts = nullptr) const = 0;
 
  protected:
   // The checks above, apart from memory.
   static bool convertible(const Sample& sample, const S2WParams& params);
+  // Reports progress to the caller's hook; false when the caller wants the
+  // conversion to stop.
+  static bool carryOn(const S2WParams& params, std::int64_t done, std::int64_t total);
   // A table with room for min(count, the most waves a table holds) waves of
   // waveLength samples, or null when out of memory. Waves go to
   // waveOf(table, i).

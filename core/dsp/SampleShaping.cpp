@@ -4,6 +4,11 @@
 
 #include "core/dsp/DspTables.h"
 
+namespace {
+constexpr int kSoundStartThreshold = 3277;
+constexpr int kSoundStopThreshold = 328;
+}  // namespace
+
 void applyHannTable(std::int16_t* samples, int n) {
   if (n <= 0) return;
   const std::uint32_t step = static_cast<std::uint32_t>((std::int64_t{kHannTableLength} << 16) / n);
@@ -31,4 +36,8 @@ int lastIndexAbove(const std::int16_t* samples, int n, int threshold) {
     if (std::abs(static_cast<int>(samples[i])) >= threshold) return i;
   }
   return n;
+}
+
+SoundExtent soundExtent(const std::int16_t* samples, int n) {
+  return {firstIndexAbove(samples, n, kSoundStartThreshold), lastIndexAbove(samples, n, kSoundStopThreshold)};
 }

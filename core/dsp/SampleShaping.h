@@ -11,3 +11,12 @@ void applyHannTable(std::int16_t* samples, int n);
 int firstIndexAbove(const std::int16_t* samples, int n, int threshold);
 // Last index i with |samples[i]| >= threshold, or n when there is none.
 int lastIndexAbove(const std::int16_t* samples, int n, int threshold);
+
+// Where the sound of a recording lies: from the first sample reaching 10 %
+// of full scale to the last one reaching 1 %; n for an end that has no such
+// sample, so that silence gives an empty stretch at the end.
+struct SoundExtent {
+  int start = 0;
+  int stop = 0;
+};
+SoundExtent soundExtent(const std::int16_t* samples, int n);

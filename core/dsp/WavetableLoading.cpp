@@ -4,9 +4,9 @@
 #include "core/model/FileMessages.h"
 #include "core/model/Wavetable.h"
 
-std::unique_ptr<Wavetable> loadWavetableFile(const std::string& path, std::string& error) {
+std::unique_ptr<Wavetable> loadWavetableFile(const std::string& path, std::string& error, int* missingWaves) {
   auto table = std::make_unique<Wavetable>(path);
-  const int code = table->readWtrs();
+  const int code = table->readWtrs(missingWaves);
   if (code != kWtrsOk) {
     const char* message = wavetableErrorMessage(code);
     error = message ? message : "Cannot read the file !";

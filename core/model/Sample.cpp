@@ -100,6 +100,16 @@ void Sample::reverseChannels() {
   std::reverse(channels_.begin(), channels_.end());
 }
 
+void Sample::keepOneChannel(ChannelChoice choice) {
+  if (choice == ChannelChoice::MONO_MIX) mixToMono();
+  if (choice == ChannelChoice::RIGHT) reverseChannels();
+  convertToInt16();
+  if (channelCount > 1) {
+    channels_.resize(1);
+    channelCount = 1;
+  }
+}
+
 void Sample::release() {
   channels_.clear();
   length = 0;

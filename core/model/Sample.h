@@ -45,6 +45,12 @@ class Sample {
   void convertToInt16();
   // Channel order reversed: for a stereo sample the right channel becomes channel 0.
   void reverseChannels();
+  // What is kept of a file with several channels.
+  enum class ChannelChoice { MONO_MIX, LEFT, RIGHT };
+  // The chosen channel, or the mix of all, becomes the one channel, as
+  // 16-bit values: the form in which the editor shows, edits, plays, converts
+  // and exports a recording, so that what is written back is what was heard.
+  void keepOneChannel(ChannelChoice choice);
   // Frees the buffers; length, capacity and channelCount become 0.
   void release();
   // A deep copy of the path, the settings and the frames in use; null when

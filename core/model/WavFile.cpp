@@ -1,5 +1,6 @@
 // Reading and writing WAV files (RIFF, little-endian). The reader takes
-// integer PCM of 8 to 32 bits and 32-bit float and skips unknown chunks; the
+// integer PCM of 8 to 32 bits (in containers of 1 to 4 bytes) and 32-bit
+// float, also in the extensible format chunk, and skips unknown chunks; the
 // writer produces the plain 44-byte header followed by the frames.
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/model/FileMessages.h"
+#include "core/model/RegularFile.h"
 #include "core/model/Sample.h"
 #include "core/model/SafeFileWriter.h"
 
@@ -18,11 +20,6 @@ namespace {
 constexpr int kTagPcm = 1;
 constexpr int kTagFloat = 3;
 constexpr std::size_t kIoBlockBytes = 1 << 16;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::uint16_t getU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t getU32(const std::uint8_t* p) {
@@ -43,6 +40,61 @@ std::int16_t topBits(const std::uint8_t* p, int width) {
   return static_cast<std::int16_t>(aligned >> 16);
 }
 
+// The fields of the format chunk the reader goes by.
+constexpr std::size_t kFmtBytes = 16;
+constexpr std::size_t kExtensibleFmtBytes = 40;
+constexpr int kTagExtensible = 0xFFFE;
+// The 14 bytes that follow the format tag in every sub-format GUID of the
+// standard formats (xxxx0000-0000-0010-8000-00AA00389B71, as stored).
+constexpr std::uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+struct WaveLayout {
+  bool valid = false;
+  bool isFloat = false;
+  int channels = 0;
+  int width = 0;  // bytes a value takes in a frame
+  int sampleRate = 0;
+};
+
+// How the frames are laid out. Values narrower than their container (12 bits
+// in 16, 20 in 24) sit in its top bits, so the container, given by the
+// block alignment, is what is read; the top 16 bits then hold the sound.
+WaveLayout waveLayout(const std::uint8_t* fmt, std::size_t size) {
+  WaveLayout layout;
+  int tag = getU16(fmt);
+  layout.channels = getU16(fmt + 2);
+  const std::uint32_t rate = getU32(fmt + 4);
+  const int blockAlign = getU16(fmt + 12);
+  const int bits = getU16(fmt + 14);
+  if (tag == kTagExtensible) {
+    // Recorders write 24-bit and multichannel files this way; the sub-format
+    // names the real coding, and only plain integers and floats are read.
+    if (size < kExtensibleFmtBytes || getU16(fmt + 16) < kExtensibleFmtBytes - 18) return layout;
+    if (std::memcmp(fmt + 26, kSubFormatTail, sizeof kSubFormatTail) != 0) return layout;
+    const int validBits = getU16(fmt + 18);
+    if (validBits > bits) return layout;
+    tag = getU16(fmt + 24);
+  }
+  // A rate of 0 cannot be played, and one past the signed range is a damaged header.
+  if (layout.channels == 0 || rate == 0 || rate > static_cast<std::uint32_t>(INT32_MAX)) return layout;
+  if (bits < 8) return layout;
+  layout.sampleRate = static_cast<int>(rate);
+  layout.width = (bits + 7) / 8;
+  // Some writers leave the alignment at 0; the bits then tell the width.
+  if (blockAlign != 0) {
+    if (blockAlign % layout.channels != 0 || blockAlign / layout.channels < layout.width) return layout;
+    layout.width = blockAlign / layout.channels;
+  }
+  if (tag == kTagPcm) {
+    layout.valid = layout.width <= 4;
+  } else if (tag == kTagFloat) {
+    layout.isFloat = true;
+    layout.valid = bits == 32 && layout.width == 4;
+  }
+  return layout;
+}
+
 }  // namespace
 
 std::uint32_t Sample::findChunk(std::FILE* file, const char* identifier, std::uint64_t limit) {
@@ -60,10 +112,12 @@ std::uint32_t Sample::findChunk(std::FILE* file, const char* identifier, std::ui
 }
 
 int Sample::readWav() {
-  File file(std::fopen(path_.c_str(), "rb"));
+  OpenOutcome outcome;
+  FileHandle file = openRegularFile(path_, outcome);
+  if (outcome == OpenOutcome::NOT_REGULAR) return kWavNotRegular;
   if (!file) return kWavCannotOpen;
   struct stat st {};
-  if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return kWavCannotOpen;
+  if (fstat(fileno(file.get()), &st) != 0) return kWavCannotOpen;
   const auto fileSize = static_cast<std::uint64_t>(st.st_size);
 
   const std::uint32_t riffSize = findChunk(file.get(), "RIFF");
@@ -72,36 +126,32 @@ int Sample::readWav() {
   if (std::fread(form, 1, 4, file.get()) != 4 || std::memcmp(form, "WAVE", 4) != 0) return kWavBadFormat;
   const long afterForm = std::ftell(file.get());
 
-  if (findChunk(file.get(), "fmt ", riffSize) == 0) return kWavBadFormat;
+  const std::uint32_t fmtSize = findChunk(file.get(), "fmt ", riffSize);
+  if (fmtSize < kFmtBytes) return kWavBadFormat;
   release();
-  std::uint8_t fmt[16];
-  if (std::fread(fmt, 1, sizeof fmt, file.get()) != sizeof fmt) return kWavBadFormat;
-  const int tag = getU16(fmt);
-  const int channels = getU16(fmt + 2);
-  sampleRate = static_cast<int>(getU32(fmt + 4));
-  const int bits = getU16(fmt + 14);
-  const int width = bits / 8;
+  std::uint8_t fmt[kExtensibleFmtBytes] = {};
+  const std::size_t fmtRead = std::min<std::size_t>(fmtSize, sizeof fmt);
+  if (std::fread(fmt, 1, fmtRead, file.get()) != fmtRead) return kWavBadFormat;
+  const WaveLayout layout = waveLayout(fmt, fmtRead);
+  if (!layout.valid) return kWavBadFormat;
+  const int channels = layout.channels;
+  const int width = layout.width;
 
   if (std::fseek(file.get(), afterForm, SEEK_SET) != 0) return kWavBadFormat;
   std::uint64_t dataBytes = findChunk(file.get(), "data", riffSize);
-  if (dataBytes == 0 || channels == 0 || width == 0) return kWavBadFormat;
-  if (tag == kTagPcm) {
-    if (width > 4) return kWavBadFormat;
-    format = kFormatInt16;
-  } else if (tag == kTagFloat) {
-    if (bits != 32) return kWavBadFormat;
-    format = kFormatFloat;
-  } else {
-    return kWavBadFormat;
-  }
+  if (dataBytes == 0) return kWavBadFormat;
+  format = layout.isFloat ? kFormatFloat : kFormatInt16;
   // A data chunk that claims more than the file holds yields the frames present.
   const long bodyStart = std::ftell(file.get());
   if (bodyStart < 0) return kWavBadFormat;
   dataBytes = std::min<std::uint64_t>(dataBytes, fileSize - std::min<std::uint64_t>(fileSize, bodyStart));
 
   const std::size_t frameBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(width);
+  // Channels without one whole frame is no sound; loading it empty would look like success.
+  if (dataBytes < frameBytes) return kWavBadFormat;
   if (dataBytes / frameBytes > static_cast<std::uint64_t>(INT32_MAX)) return kWavNoMemory;
   channelCount = channels;
+  sampleRate = layout.sampleRate;
   length = static_cast<int>(dataBytes / frameBytes);
   capacity_ = 0;
   if (allocate() != kWavOk) {

@@ -77,8 +77,10 @@ class Wavetable {
   // Writes wave `wave` at full length, natural order, into out[0..waveLength).
   void naturalWave(int wave, std::int16_t* out) const;
 
-  // .wtrs files; result codes in model/FileMessages.h.
-  int readWtrs();
+  // .wtrs files; result codes in model/FileMessages.h. A file that ends
+  // before its last wave still reads (the rest is silence); missingWaves, when
+  // given, receives how many waves were not wholly in the file.
+  int readWtrs(int* missingWaves = nullptr);
   int writeWtrs() const;
 
  private:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/FileMessages.h"
+#include "core/model/RegularFile.h"
 #include "core/model/SafeFileWriter.h"
 #include "core/model/SampleConversion.h"
 #include "core/model/Wavetable.h"
@@ -69,19 +70,17 @@ std::uint32_t wordFromFlags(std::uint8_t flags) {
   return word;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 }  // namespace
 
-int Wavetable::readWtrs() {
+int Wavetable::readWtrs(int* missingWaves) {
+  if (missingWaves) *missingWaves = 0;
   if (!hasPath()) return kWtrsNoPath;
-  File file(std::fopen(path_.c_str(), "rb"));
+  OpenOutcome outcome;
+  FileHandle file = openRegularFile(path_, outcome);
+  if (outcome == OpenOutcome::NOT_REGULAR) return kWtrsNotRegular;
   if (!file) return kWtrsCannotOpen;
   struct stat st {};
-  if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return kWtrsCannotOpen;
+  if (fstat(fileno(file.get()), &st) != 0) return kWtrsCannotOpen;
   const auto fileSize = static_cast<std::uint64_t>(st.st_size);
 
   std::uint8_t raw[kHeaderBytes];
@@ -120,14 +119,18 @@ int Wavetable::readWtrs() {
   std::memset(data_.get(), 0, static_cast<std::size_t>(dataSize()));
   const int stored = storedWaveSize();
   float floats[kMaxWaveLength];
-  bool more = true;
-  for (int i = 0; i < header.waveCount && more; ++i) {
+  int whole = 0;
+  for (bool more = true; whole < header.waveCount && more;) {
     const std::size_t got = std::fread(floats, sizeof(float), static_cast<std::size_t>(stored), file.get());
     more = got == static_cast<std::size_t>(stored);
-    std::int16_t* wave = block(i) + stored;
+    std::int16_t* wave = block(whole) + stored;
     for (std::size_t k = 0; k < got; ++k) wave[k] = fileFloatToSample(floats[k]);
+    if (more) ++whole;
   }
   length = static_cast<unsigned>(dataSize());
+  // The table stays usable, but a user should hear of the silence before
+  // taking it for the file's content.
+  if (missingWaves) *missingWaves = header.waveCount - whole;
   return kWtrsOk;
 }
 

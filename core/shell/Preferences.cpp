@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/model/RegularFile.h"
 #include "core/model/SafeFileWriter.h"
 
 namespace {
@@ -14,6 +15,8 @@ std::string cut(const std::string& text, std::size_t room) { return text.substr(
 void Preferences::setDirectory(const std::string& directory) { directory_ = cut(directory, kDirectoryRoom); }
 
 std::string Preferences::filePath(bool dirOnly) const {
+  // No directory is no home, not the root folder.
+  if (directory_.empty()) return {};
   const std::string dir = directory_ + "/";
   return dirOnly ? dir : dir + kFileName;
 }
@@ -53,7 +56,9 @@ bool Preferences::readPair(std::FILE* file, std::string& key, std::string& value
 }
 
 void Preferences::read() {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(filePath().c_str(), "rb"), std::fclose);
+  // A pipe put in the file's place would hold the editor before its window opens.
+  OpenOutcome outcome;
+  FileHandle file = openRegularFile(filePath(), outcome);
   if (!file) return;
   std::string key, value;
   while (readPair(file.get(), key, value)) {
@@ -63,6 +68,7 @@ void Preferences::read() {
 }
 
 bool Preferences::write() const {
+  if (directory_.empty()) return false;
   ensureDirectory();
   SafeFileWriter out(filePath());
   if (!out.isOpen()) return false;

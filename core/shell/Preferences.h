@@ -23,12 +23,13 @@ class Preferences {
   // Keeps at most 512 characters.
   void setDirectory(const std::string& directory);
   const std::string& directory() const { return directory_; }
-  // The directory with a trailing separator, followed by the file name unless dirOnly.
+  // The directory with a trailing separator, followed by the file name unless
+  // dirOnly; empty while there is no directory (nothing is then read or written).
   std::string filePath(bool dirOnly = false) const;
   // Creates the directory with any missing parents; failures show up when writing.
   void ensureDirectory() const;
 
-  // Reads the file, if there is one, into audioOut and keyboard.
+  // Reads the file, if there is one and it is a regular file, into audioOut and keyboard.
   void read();
   // Rewrites the whole file; false when it cannot be written (nothing is then
   // changed on disk). The caller tells the user with kWriteErrorMessage.

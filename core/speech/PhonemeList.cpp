@@ -10,24 +10,6 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 std::uint8_t flagsOf(int index) { return index >= 0 ? kPhonemes[index].flags : 0; }
 
-// The first inventory entry for the characters c, next: -1 when none; `pair`
-// tells whether both characters were used.
-int lookUp(char c, char next, bool& pair) {
-  for (int i = 0; i < kPhonemeCount; ++i) {
-    const char* name = kPhonemes[i].name;
-    if (name[0] != c) continue;
-    if (name[1] == ' ') {
-      pair = false;
-      return i;
-    }
-    if (name[1] == next) {
-      pair = true;
-      return i;
-    }
-  }
-  return -1;
-}
-
 // Inserts before position `at`; the entry pushed beyond the capacity is
 // dropped, and the end mark always stays.
 void insertEntry(PhonemeList& list, int at, PhonemeEntry entry) {
@@ -42,6 +24,25 @@ void insertEntry(PhonemeList& list, int at, PhonemeEntry entry) {
 PhonemeEntry& at(PhonemeList& list, int i) { return list[static_cast<std::size_t>(i)]; }
 
 }  // namespace
+
+int readPhonemeName(const char* p, int& used) {
+  const char c = upper(p[0]);
+  const char next = c ? upper(p[1]) : '\0';
+  for (int i = 0; i < kPhonemeCount; ++i) {
+    const char* name = kPhonemes[i].name;
+    if (name[0] != c) continue;
+    if (name[1] == ' ') {
+      used = 1;
+      return i;
+    }
+    if (name[1] == next) {
+      used = 2;
+      return i;
+    }
+  }
+  used = 1;
+  return -1;
+}
 
 int listLength(const PhonemeEntry* list) {
   int n = 0;
@@ -60,9 +61,9 @@ void parsePhonemes(const char* phonemes, PhonemeList& list) {
       ++p;
       continue;
     }
-    bool pair = false;
-    const int index = lookUp(upper(c), upper(p[1]), pair);
-    p += pair ? 2 : 1;
+    int used = 1;
+    const int index = readPhonemeName(p, used);
+    p += used;
     if (index >= 0) at(list, count++) = PhonemeEntry{static_cast<std::int16_t>(index), 0, 0};
   }
   at(list, count++) = PhonemeEntry{kPhonemeQ, 0, 0};

@@ -16,6 +16,13 @@ struct PhonemeEntry {
 inline constexpr int kMaxListEntries = 499;
 using PhonemeList = std::array<PhonemeEntry, kMaxListEntries>;
 
+// The inventory entry whose name starts the phoneme string at p, read as
+// parsePhonemes reads it: case-insensitively, the first entry in inventory
+// order whose name is the character alone or the character and the next.
+// `used` is the number of characters the name takes (1 when none fits, so
+// that a reader steps over the character). -1 when no name starts there.
+int readPhonemeName(const char* p, int& used);
+
 // The steps that turn a phoneme string into the timed list, in the order the
 // engine runs them.
 

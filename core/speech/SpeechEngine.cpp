@@ -35,8 +35,8 @@ void SpeechEngine::prepare(const char* phonemes) {
   expandedSyllable_ = kNoSyllable;
 }
 
-void SpeechEngine::speak(const char* text, char* phonemeBuffer, int size) {
-  textToPhonemes(text, phonemeBuffer, size);
+void SpeechEngine::speak(const char* text, char* phonemeBuffer, int size, const UserDictionary* dictionary) {
+  textToPhonemes(text, phonemeBuffer, size, dictionary);
   prepare(phonemeBuffer);
 }
 

@@ -9,6 +9,7 @@
 #include "core/speech/PhonemeList.h"
 #include "core/speech/SpeechFrames.h"
 
+class UserDictionary;
 class Wavetable;
 
 // The text-to-speech engine: the timed phoneme list of the last text, its
@@ -30,8 +31,9 @@ class SpeechEngine : public SpeechWaveSource {
   // of 32 frames each are ready to render.
   void prepare(const char* phonemes);
   // Converts the text to phonemes into phonemeBuffer (size characters, the
-  // terminator included), then prepares them.
-  void speak(const char* text, char* phonemeBuffer, int size);
+  // terminator included), the user's pronunciations first when a dictionary
+  // is given, then prepares them.
+  void speak(const char* text, char* phonemeBuffer, int size, const UserDictionary* dictionary = nullptr);
 
   // Renders wave w (syllable w / 32, frame w % 32) into out[0..256). Returns
   // 0 without waiting while the engine is busy on another thread, 1 when the

@@ -1,7 +1,10 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <string_view>
 
 class SpeechEngine;
+class UserDictionary;
 class Wavetable;
 
 // The 4096-byte data of a speech table, as a text-to-speech slot of the
@@ -18,5 +21,11 @@ struct SpokenText {
 
 // Speaks the text with the engine and renders both tables; both are none
 // when there is no text or memory runs out. A text without vowels gives
-// tables of 0 waves, which callers discard.
-SpokenText renderText(SpeechEngine& engine, const char* text);
+// tables of 0 waves, which callers discard. The user's pronunciations, when
+// a dictionary is given, change only the phoneme string: the payload keeps
+// its layout and its limits.
+SpokenText renderText(SpeechEngine& engine, const char* text, const UserDictionary* dictionary = nullptr);
+
+// The phoneme string that renderText puts in the payload for this text: the
+// text cut to what the payload holds, then converted.
+std::string payloadPhonemes(std::string_view text, const UserDictionary* dictionary = nullptr);

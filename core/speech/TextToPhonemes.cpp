@@ -5,6 +5,7 @@
 #include "core/speech/ContextMatch.h"
 #include "core/speech/LetterClasses.h"
 #include "core/speech/SpeechRules.h"
+#include "core/speech/UserDictionary.h"
 
 namespace {
 
@@ -18,13 +19,55 @@ bool fits(const SpeechRule& rule, std::string_view word, int pos) {
          matchRightContext(word, pos + static_cast<int>(rule.match.size()), rule.right);
 }
 
+bool isWordChar(char c) { return (c >= 'A' && c <= 'Z') || c == '\''; }
+
+// A dictionary word found in the rules' word: its characters [start, end)
+// and what to sing for them.
+struct KnownWord {
+  int start = -1, end = -1;
+  const std::string* phonemes = nullptr;
+};
+
+// The dictionary's entry for the run of letters and apostrophes that starts
+// at pos: the whole run, or else the run without the apostrophes that quote it.
+KnownWord knownWordAt(const UserDictionary& dictionary, std::string_view w, int pos) {
+  const auto at = [&](int i) { return w[static_cast<std::size_t>(i)]; };
+  const auto part = [&](int from, int to) {
+    return w.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  };
+  int end = pos;
+  while (end < static_cast<int>(w.size()) && isWordChar(at(end))) ++end;
+  if (const std::string* phonemes = dictionary.findUpper(part(pos, end))) return {pos, end, phonemes};
+  int start = pos;
+  while (start < end && at(start) == '\'') ++start;
+  int stop = end;
+  while (stop > start && at(stop - 1) == '\'') --stop;
+  if (start == stop || (start == pos && stop == end)) return {};
+  if (const std::string* phonemes = dictionary.findUpper(part(start, stop))) return {start, stop, phonemes};
+  return {};
+}
+
 }  // namespace
 
-int applyRules(const char* word, char* out, int cap) {
+int applyRules(const char* word, char* out, int cap, const UserDictionary* dictionary) {
   const std::string_view w(word);
   int written = 0;
   int pos = 0;
+  KnownWord known;
   while (pos < static_cast<int>(w.size())) {
+    if (dictionary && !dictionary->empty()) {
+      const char c = w[static_cast<std::size_t>(pos)];
+      if (isWordChar(c) && (pos == 0 || !isWordChar(w[static_cast<std::size_t>(pos) - 1])))
+        known = knownWordAt(*dictionary, w, pos);
+      // The rules may have consumed the start of a quoted word; then the rules say it all.
+      if (known.phonemes && pos == known.start) {
+        for (char p : *known.phonemes)
+          if (written < cap - 1) out[written++] = p;
+        pos = known.end;
+        known = {};
+        continue;
+      }
+    }
     const int group = speechRuleGroup(w[static_cast<std::size_t>(pos)]);
     const SpeechRule* found = nullptr;
     for (int r = kSpeechRules.groupStart[static_cast<std::size_t>(group)];
@@ -48,7 +91,7 @@ int applyRules(const char* word, char* out, int cap) {
   return written;
 }
 
-int textToPhonemes(const char* text, char* out, int outSize) {
+int textToPhonemes(const char* text, char* out, int outSize, const UserDictionary* dictionary) {
   if (outSize <= 0) return 0;
   int remaining = outSize - 1;
   int length = 0;
@@ -84,7 +127,7 @@ int textToPhonemes(const char* text, char* out, int outSize) {
     }
     word[n++] = ' ';
     word[n] = '\0';
-    remaining -= applyRules(word, out + length, remaining);
+    remaining -= applyRules(word, out + length, remaining, dictionary);
     length = outSize - 1 - remaining;
     if (remaining <= 0) return stop();
     out[length++] = ' ';

@@ -62,6 +62,6 @@ LibrarySlots::Columns LibrarySlots::columns(int kind, int slot) const {
           std::to_string(h.sections)};
 }
 
-std::string LibrarySlots::destinationLabel(int slot) const {
-  return slotLabel(kSlotKindUser, slot) + ": " + columns(kSlotKindUser, slot)[0];
+std::string LibrarySlots::destinationLabel(int kind, int slot) const {
+  return slotLabel(kind, slot) + ": " + columns(kind, slot)[0];
 }

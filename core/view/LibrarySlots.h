@@ -41,8 +41,8 @@ class LibrarySlots {
   // The row's texts: blank before the first read; "(no answer)" when the
   // module did not answer; "(empty)" for a header that names no wavetable.
   Columns columns(int kind, int slot) const;
-  // "U3: Pad" as the wavetable panel's Destination lists the user slots.
-  std::string destinationLabel(int slot) const;
+  // "U3: Pad" as the Destination choices list the slots.
+  std::string destinationLabel(int kind, int slot) const;
 
  private:
   struct Entry {

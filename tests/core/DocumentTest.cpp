@@ -55,7 +55,7 @@ TEST(Document, ObserversHearOpenEditSaveAndModeInOrder) {
   EXPECT_EQ(w.take(), std::vector<Change>{Change::MODIFIED});
 
   // Another table after edits starts clean again.
-  w.document.sampleEdited();
+  w.document.wavetableEdited();
   w.take();
   w.document.setWavetable(sineWavetable(8, 32));
   EXPECT_EQ(w.take(), (std::vector<Change>{Change::MODIFIED, Change::WAVETABLE}));
@@ -82,6 +82,37 @@ TEST(Document, ObserversHearOpenEditSaveAndModeInOrder) {
   EXPECT_EQ(w.document.wavetable(), nullptr);
   EXPECT_FALSE(w.document.modified());
   EXPECT_EQ(w.document.mode(), kNoMode);
+}
+
+TEST(Document, ARecordingsEditsStayUnsavedUntilItIsWrittenOrReplaced) {
+  Watched w;
+  w.document.setSample(monoSample(100, 1));
+  EXPECT_FALSE(w.document.modified());
+  w.take();
+  w.document.sampleEdited();
+  EXPECT_EQ(w.take(), (std::vector<Change>{Change::MODIFIED, Change::SAMPLE_EDITED}));
+
+  // A table built from the recording, then saved: the recording is not in it.
+  w.document.setWavetable(sineWavetable(8, 64));
+  w.document.setModified(false);
+  EXPECT_TRUE(w.document.modified());
+  EXPECT_EQ(w.take(), std::vector<Change>{Change::WAVETABLE}) << "still unsaved: no change to tell";
+
+  // Written: nothing unsaved is left, and the table's own edits still count.
+  w.document.sampleSaved();
+  EXPECT_FALSE(w.document.modified());
+  w.document.wavetableEdited();
+  w.document.sampleSaved();
+  EXPECT_TRUE(w.document.modified());
+
+  // Another recording, or none, starts without edits.
+  w.document.setModified(false);
+  w.document.sampleEdited();
+  w.document.setSample(monoSample(10, 2));
+  EXPECT_FALSE(w.document.modified());
+  w.document.sampleEdited();
+  w.document.setMode(kTextMode);
+  EXPECT_FALSE(w.document.modified()) << "text mode lets go of the recording and its edits";
 }
 
 TEST(Document, AnObserverMayLeaveWhileBeingTold) {

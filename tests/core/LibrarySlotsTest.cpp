@@ -47,9 +47,9 @@ TEST(LibrarySlots, NoAnswerKeepsTheLastHeaderAndHeldDataFollowsTheHeader) {
   LibrarySlots slots;
   const WavetableHeader pad = headerOf("Pad", 8, 32, 1);
   slots.setHeader(kSlotKindUser, 9, &pad);
-  EXPECT_EQ(slots.destinationLabel(9), "U9: Pad");
+  EXPECT_EQ(slots.destinationLabel(kSlotKindUser, 9), "U9: Pad");
   slots.setHeader(kSlotKindUser, 9, nullptr);
-  EXPECT_EQ(slots.destinationLabel(9), "U9: (no answer)");
+  EXPECT_EQ(slots.destinationLabel(kSlotKindUser, 9), "U9: (no answer)");
   EXPECT_EQ(slots.table(kSlotKindUser, 9).header.waveCount, 8) << "the last header read stays";
 
   const auto bytes = randomBytes(5000, 1);  // more than 8 waves of 64 samples

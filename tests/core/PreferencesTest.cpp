@@ -115,6 +115,12 @@ TEST(Preferences, WriteThenReadKeepsNames) {
   Preferences blocked;
   blocked.setDirectory(prefs.filePath());  // a file where a folder should be
   EXPECT_FALSE(blocked.write());
+
+  // No home was found: nothing is read or written, least of all in the root folder.
+  Preferences homeless;
+  homeless.setDirectory("");
+  EXPECT_EQ(homeless.filePath(), "");
+  EXPECT_FALSE(homeless.write());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -57,6 +58,29 @@ std::vector<double> harmonics(const Wavetable& t, int w) {
     m.push_back(std::abs(sum) * 2 / n);
   }
   return m;
+}
+
+TEST(S2WTrace, WithoutADirectoryNoFileIsWritten) {
+  // The editor's fallback is its terminal, the tool's is nothing at all.
+  constexpr const char* kName = "zt3-trace-probe.log";
+  const std::string rootFile = std::string("/") + kName;
+  std::FILE* fallback = std::tmpfile();
+  ASSERT_NE(fallback, nullptr);
+  setTraceDirectory("");
+  setTraceFallback(fallback);
+  S2WTrace(kName).print("to the fallback %d\n", 1);
+  setTraceFallback(nullptr);
+  S2WTrace(kName).print("dropped\n");
+  setTraceFallback(stdout);
+  const bool inRoot = std::filesystem::exists(rootFile);
+  std::filesystem::remove(rootFile);
+  EXPECT_FALSE(inRoot) << "the trace was written into the root folder";
+  std::rewind(fallback);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, fallback), nullptr);
+  EXPECT_STREQ(line, "to the fallback 1\n");
+  EXPECT_EQ(std::fgets(line, sizeof line, fallback), nullptr);
+  std::fclose(fallback);
 }
 
 class S2WTest : public ::testing::Test {
@@ -265,6 +289,35 @@ TEST_F(S2WTest, EachConversionRewritesItsTrace) {
     EXPECT_EQ(shorter.find(header, 1), std::string::npos);
     EXPECT_NE(shorter.find(" Start:   5000\n"), std::string::npos);
     EXPECT_NE(shorter.find("* no waves: 2\n"), std::string::npos);
+  }
+}
+
+// A long conversion tells how far it got, in steps that only grow and stay
+// within the total, and stops, giving no table, when the hook says so.
+TEST_F(S2WTest, ProgressRisesToTheEndAndAStopGivesNoTable) {
+  const auto s = makeSample(3 * kRate, sine(196));
+  for (int algorithm = 0; algorithm < S2WRegistry::kSize; ++algorithm) {
+    SCOPED_TRACE(S2WRegistry::name(algorithm));
+    std::vector<std::pair<std::int64_t, std::int64_t>> heard;
+    S2WParams p{0, 3 * kRate, 4096, 256};
+    p.progress = [&](std::int64_t done, std::int64_t total) {
+      heard.emplace_back(done, total);
+      return true;
+    };
+    const auto whole = convert(algorithm, *s, p);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_GT(heard.size(), 10u);
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+      EXPECT_EQ(heard[i].second, heard[0].second);
+      EXPECT_LE(heard[i].first, heard[i].second);
+      if (i > 0) EXPECT_GE(heard[i].first, heard[i - 1].first);
+    }
+    EXPECT_GT(heard.back().first * 10, heard.back().second * 9) << "the last report is near the end";
+
+    int calls = 0;
+    p.progress = [&](std::int64_t, std::int64_t) { return ++calls < 5; };
+    EXPECT_EQ(convert(algorithm, *s, p), nullptr);
+    EXPECT_EQ(calls, 5) << "nothing runs after the stop";
   }
 }
 

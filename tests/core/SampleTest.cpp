@@ -10,21 +10,46 @@
 
 namespace {
 
-// A WAV file with the given format fields and data bytes; `extra` chunks go
-// between "WAVE" and "fmt ".
-std::vector<std::uint8_t> wavFile(int tag, int channels, int rate, int bits, const std::vector<std::uint8_t>& data,
-                                  const std::vector<std::uint8_t>& extra = {}, std::uint32_t declaredData = 0) {
+// A WAV file with the given format chunk body and data bytes; `extra`
+// chunks go between "WAVE" and "fmt ".
+std::vector<std::uint8_t> wavWithFormat(const std::vector<std::uint8_t>& fmt, const std::vector<std::uint8_t>& data,
+                                        const std::vector<std::uint8_t>& extra = {}, std::uint32_t declaredData = 0) {
   ByteWriter body;
   body.text("WAVE");
   body.bytes.insert(body.bytes.end(), extra.begin(), extra.end());
-  const int align = channels * bits / 8;
-  body.text("fmt ").u32(16).u16(tag).u16(channels).u32(rate).u32(rate * align).u16(align).u16(bits);
+  body.text("fmt ").u32(static_cast<std::uint32_t>(fmt.size()));
+  body.bytes.insert(body.bytes.end(), fmt.begin(), fmt.end());
   body.text("data").u32(declaredData ? declaredData : static_cast<std::uint32_t>(data.size()));
   body.bytes.insert(body.bytes.end(), data.begin(), data.end());
   ByteWriter file;
   file.text("RIFF").u32(static_cast<std::uint32_t>(body.bytes.size()));
   file.bytes.insert(file.bytes.end(), body.bytes.begin(), body.bytes.end());
   return file.bytes;
+}
+
+// The plain 16-byte format chunk; the block alignment follows from the bits
+// unless given.
+ByteWriter formatChunk(int tag, int channels, std::uint32_t rate, int bits, int align = -1) {
+  if (align < 0) align = channels * bits / 8;
+  ByteWriter fmt;
+  fmt.u16(tag).u16(channels).u32(rate).u32(rate * align).u16(align).u16(bits);
+  return fmt;
+}
+
+// The extensible format chunk: container bits, valid bits and the sub-format
+// (a standard format tag followed by the usual GUID tail, unless `tail` is false).
+ByteWriter extensibleChunk(int channels, int bits, int validBits, int subFormat, bool tail = true) {
+  ByteWriter fmt = formatChunk(0xFFFE, channels, 48000, bits);
+  fmt.u16(22).u16(validBits).u32(channels == 1 ? 4 : 3).u16(subFormat).u16(0);
+  for (unsigned b : {0x00u, 0x00u, 0x10u, 0x00u, 0x80u, 0x00u, 0x00u, 0xAAu, 0x00u, 0x38u, 0x9Bu, 0x71u})
+    fmt.u8(tail ? b : 0x5A);
+  return fmt;
+}
+
+std::vector<std::uint8_t> wavFile(int tag, int channels, std::uint32_t rate, int bits,
+                                  const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& extra = {},
+                                  std::uint32_t declaredData = 0) {
+  return wavWithFormat(formatChunk(tag, channels, rate, bits).bytes, data, extra, declaredData);
 }
 
 struct ReadResult {
@@ -62,6 +87,49 @@ TEST(WavFile, IntegerWidthsKeepTheirTopSixteenBits) {
   }
 }
 
+TEST(WavFile, ContainersAndExtensibleFormatsAsRecordersWriteThem) {
+  TempDir dir;
+  const struct Case {
+    const char* what;
+    std::vector<std::uint8_t> fmt, data;
+    int channels;
+    std::vector<int> expected;  // frame by frame, channel by channel
+  } cases[] = {
+      // Narrow values sit in the top bits of their container.
+      {"12 bits in 16", formatChunk(1, 1, 44100, 12, 2).bytes, {0x30, 0x12, 0xF0, 0xFF}, 1, {0x1230, -16}},
+      {"20 bits in 24", formatChunk(1, 2, 44100, 20, 6).bytes, {0x50, 0x34, 0x12, 0xF0, 0xFF, 0xFF}, 2, {0x1234, -1}},
+      {"24 bits in 32", formatChunk(1, 1, 44100, 24, 4).bytes, {0x00, 0x56, 0x34, 0x12}, 1, {0x1234}},
+      {"extensible 24-bit",
+       extensibleChunk(1, 24, 24, 1).bytes,
+       {0x56, 0x34, 0x12, 0x00, 0x00, 0x80},
+       1,
+       {0x1234, -32768}},
+      {"extensible 20 of 24 bits",
+       extensibleChunk(2, 24, 20, 1).bytes,
+       {0x50, 0x34, 0x12, 0x00, 0x00, 0x80},
+       2,
+       {0x1234, -32768}},
+  };
+  for (const auto& c : cases) {
+    auto r = readWavBytes(dir, wavWithFormat(c.fmt, c.data));
+    ASSERT_EQ(r.code, kWavOk) << c.what;
+    EXPECT_EQ(r.sample->format, Sample::kFormatInt16) << c.what;
+    ASSERT_EQ(r.sample->channelCount, c.channels) << c.what;
+    ASSERT_EQ(r.sample->length * c.channels, static_cast<int>(c.expected.size())) << c.what;
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_EQ(r.sample->channel16(static_cast<int>(i) % c.channels)[i / c.channels], c.expected[i]) << c.what;
+  }
+
+  ByteWriter floats;
+  floats.f32(0.5f).f32(-0.25f);
+  auto r = readWavBytes(dir, wavWithFormat(extensibleChunk(1, 32, 32, 3).bytes, floats.bytes));
+  ASSERT_EQ(r.code, kWavOk);
+  EXPECT_EQ(r.sample->format, Sample::kFormatFloat);
+  EXPECT_EQ(r.sample->sampleRate, 48000);
+  ASSERT_EQ(r.sample->length, 2);
+  EXPECT_EQ(r.sample->channelFloat(0)[1], -0.25f);
+}
+
 TEST(WavFile, FloatIsKeptAsItIs) {
   TempDir dir;
   ByteWriter data;
@@ -97,7 +165,14 @@ TEST(WavFile, RefusedFiles) {
     std::vector<std::uint8_t> bytes;
   } cases[] = {
       {"ADPCM", wavFile(2, 1, 44100, 4, four)},
-      {"extensible", wavFile(0xFFFE, 1, 44100, 16, four)},
+      {"extensible without its extension", wavFile(0xFFFE, 1, 44100, 16, four)},
+      {"extensible ADPCM", wavWithFormat(extensibleChunk(1, 16, 16, 2).bytes, four)},
+      {"extensible of another family", wavWithFormat(extensibleChunk(1, 16, 16, 1, false).bytes, four)},
+      {"more valid bits than the container", wavWithFormat(extensibleChunk(1, 16, 24, 1).bytes, four)},
+      {"rate 0", wavFile(1, 1, 0, 16, four)},
+      {"rate above 2^31", wavFile(1, 1, 0x80000000u, 16, four)},
+      {"channels but no whole frame", wavFile(1, 2, 44100, 16, {1, 2})},
+      {"alignment that splits a frame", wavWithFormat(formatChunk(1, 2, 44100, 12, 3).bytes, {0, 0, 0})},
       {"no data chunk", noData},
       {"no channels", wavFile(1, 0, 44100, 16, four)},
       {"under 8 bits", wavFile(1, 1, 44100, 4, four)},

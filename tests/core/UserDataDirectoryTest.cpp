@@ -1,5 +1,7 @@
 // Where the per-user data directory lies, from the environment.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -32,16 +34,20 @@ class ScopedVariable {
 };
 
 TEST(UserDataDirectory, FollowsTheConfigurationDirectory) {
+  // Without HOME the user's entry in the password database names the home;
+  // never the root folder.
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr) << "the tests' user has no password entry";
+  const std::string databaseHome = std::string(entry->pw_dir) + "/.config/Korvane";
   const struct {
     const char* xdg;
     const char* home;
-    const char* expected;
+    std::string expected;
   } cases[] = {
-      {"/cfg", "/home/u", "/cfg/Korvane"},
-      {nullptr, "/home/u", "/home/u/.config/Korvane"},
-      {"", "/home/u", "/home/u/.config/Korvane"},
-      {"relative/cfg", "/home/u", "/home/u/.config/Korvane"},
-      {nullptr, nullptr, ""},
+      {"/cfg", "/home/u", "/cfg/Korvane"},        {nullptr, "/home/u", "/home/u/.config/Korvane"},
+      {"", "/home/u", "/home/u/.config/Korvane"}, {"relative/cfg", "/home/u", "/home/u/.config/Korvane"},
+      {nullptr, nullptr, databaseHome},           {"", "", databaseHome},
+      {"/cfg", nullptr, "/cfg/Korvane"},
   };
   for (const auto& c : cases) {
     ScopedVariable xdg("XDG_CONFIG_HOME", c.xdg);

@@ -238,7 +238,10 @@ TEST(WtrsFile, ShortFilesReadAsSilenceBeyondTheirEnd) {
   auto speech = wtrsHeader(8, 256, 0x40).bytes;
   speech.insert(speech.end(), 100, 0xAB);
   writeBytes(dir.file("s.wtrs"), speech);
-  int code;
+  int code, missing = -1;
+  Wavetable s0(dir.file("s.wtrs"));
+  EXPECT_EQ(s0.readWtrs(&missing), kWtrsOk);
+  EXPECT_EQ(missing, 0) << "a speech payload has no fixed size";
   auto s = readFile(dir.file("s.wtrs"), code);
   ASSERT_EQ(code, kWtrsOk);
   EXPECT_EQ(s->length, 100u);
@@ -256,6 +259,26 @@ TEST(WtrsFile, ShortFilesReadAsSilenceBeyondTheirEnd) {
   EXPECT_EQ(t->block(1)[32 + 16], 0);
   for (int i = 2; i < 8; ++i)
     for (int k = 0; k < 64; ++k) ASSERT_EQ(t->block(i)[k], 0);
+
+  // The reader tells how many waves are not wholly in the file, so that the
+  // silence is not taken for the file's content.
+  const struct {
+    int floats;
+    int missing;
+  } lengths[] = {{48, 7}, {0, 8}, {7 * 32, 1}, {8 * 32, 0}, {9 * 32, 0}};
+  for (const auto& l : lengths) {
+    auto bytes = wtrsHeader(8, 32, 0x7000);
+    for (int k = 0; k < l.floats; ++k) bytes.f32(0.25f);
+    // A data offset at the file's end is refused: one spare byte keeps an empty body readable.
+    if (l.floats == 0) bytes.u8(0);
+    writeBytes(dir.file("w.wtrs"), bytes.bytes);
+    Wavetable read(dir.file("w.wtrs"));
+    int missing = -1;
+    ASSERT_EQ(read.readWtrs(&missing), kWtrsOk) << l.floats;
+    EXPECT_EQ(missing, l.missing) << l.floats << " floats";
+  }
+  EXPECT_EQ(shortWavetableWarning(7, 8),
+            "The file ends early: 7 of its 8 waves are missing and were filled with silence.");
 }
 
 TEST(WtrsFile, FailedSaveKeepsTheOldFile) {

@@ -18,6 +18,8 @@
 
 #include "app/EditorFrame.h"
 #include "app/FirmwareUpgradeDialog.h"
+#include "app/controls/LyricsPanel.h"
+#include "app/controls/SamplePanel.h"
 #include "app/PreferencesDialog.h"
 #include "app/controls/VirtualKeyboard.h"
 #include "app/controls/WaveDisplay.h"
@@ -159,8 +161,8 @@ TEST(EditorFrame, SwitchingModesTwiceLeavesOnePanelInTheLeftColumn) {
   for (const int mode : {2, 1, 2, 2, 1}) {
     e.frame->setEditorMode(mode);
     EXPECT_EQ(e.frame->editorMode(), mode);
-    wxWindow* shown = mode == 2 ? e.frame->lyricsPanel() : e.frame->samplePanel();
-    wxWindow* hidden = mode == 2 ? e.frame->samplePanel() : e.frame->lyricsPanel();
+    wxWindow* shown = mode == 2 ? static_cast<wxWindow*>(e.frame->lyricsPanel()) : e.frame->samplePanel();
+    wxWindow* hidden = mode == 2 ? e.frame->samplePanel() : static_cast<wxWindow*>(e.frame->lyricsPanel());
     EXPECT_TRUE(shown->IsShown()) << mode;
     EXPECT_FALSE(hidden->IsShown()) << mode;
     EXPECT_TRUE(e.frame->GetSizer()->GetItem(shown, true)) << mode;
@@ -413,10 +415,19 @@ TEST(EditorFrame, DeviceStatusFollowsTheModule) {
     ASSERT_TRUE(pumpEventsUntil([&] { return sim.received("F6") == 1; }));
 
     // Two requests for a scan before the next poll make one search.
+    // The poll that searches asks the module's status after the search;
+    // once that has come the poll is over, and only a new request could
+    // make another search.
     const int searches = sim.received(identityRequest);
     e.choose("Device", "Scan Devices");
     e.choose("Device", "Scan Devices");
-    pumpEventsUntil([] { return false; }, 1500);
+    ASSERT_TRUE(pumpEventsUntil(
+        [&] {
+          const std::string log = sim.log();
+          const std::size_t search = log.rfind("<- " + identityRequest);
+          return sim.received(identityRequest) > searches && log.find("<- F0 3E 1A 7F 72", search) != std::string::npos;
+        },
+        10000));
     EXPECT_EQ(sim.received(identityRequest), searches + 1);
     EXPECT_EQ(sim.received("F6"), 1);
   }

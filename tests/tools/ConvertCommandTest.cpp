@@ -1,5 +1,8 @@
 // zt3-tool convert: WAV files into wavetables that the other commands read.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -121,6 +124,26 @@ TEST_F(ToolConvert, RefusesWhatItCannotConvert) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(ToolConvert, WithoutAHomeTheResultsStayAlone) {
+  // A user the password database does not know, without HOME: a container
+  // started with a bare user id. Only the superuser can become one.
+  if (geteuid() != 0) GTEST_SKIP() << "needs the superuser to run the tool as an unknown user";
+  constexpr const char* kUnknownUser = "54321";
+  ASSERT_EQ(getpwuid(54321), nullptr) << "user " << kUnknownUser << " exists here";
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
+  const std::string in = dir_.file("tone.wav"), out = dir_.file("out.wtrs");
+  writeTone(in, 1, {20000});
+  const auto run = runProgram("zt3-tool", {"convert", in, out}, {},
+                              {"setpriv", std::string("--reuid=") + kUnknownUser,
+                               std::string("--regid=") + kUnknownUser, "--clear-groups", "env", "-u", "HOME", "-u",
+                               "XDG_CONFIG_HOME"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("waves: ", 0), 0u) << "the trace is mixed into the results:\n" << run.out.substr(0, 200);
+  EXPECT_EQ(run.out.find("Microchop"), std::string::npos);
+  EXPECT_NE(run.err.find("no home folder"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(out));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
+#include "tests/core/LonelyFifo.h"
 #include "tests/tools/RunTool.h"
 
 namespace {
@@ -70,6 +71,52 @@ TEST(ToolInfo, ReportsErrorsOnStderr) {
   run = runTool({"info", "--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Usage: zt3-tool info"), std::string::npos);
+}
+
+TEST(ToolInfo, WarnsOfWavesMissingFromAShortFile) {
+  TempDir dir;
+  writeTable(dir.file("whole.wtrs"), 0, 8, 64);
+  auto bytes = readBytes(dir.file("whole.wtrs"));
+  bytes.resize(88 + 3 * 64 * 4 + 10);  // three waves and a little of the fourth
+  writeBytes(dir.file("short.wtrs"), bytes);
+  for (const char* command : {"info", "export-wav"}) {
+    std::vector<std::string> args = {command, dir.file("short.wtrs")};
+    if (args[0] == "export-wav") args.push_back(dir.file("short.wav"));
+    const auto run = runTool(args);
+    ASSERT_EQ(run.status, 0) << command << ": " << run.err;
+    EXPECT_NE(run.err.find("warning: " + dir.file("short.wtrs") +
+                           ": The file ends early: 5 of its 8 waves are missing and were filled with silence."),
+              std::string::npos)
+        << command << ": " << run.err;
+  }
+  EXPECT_NE(runTool({"info", dir.file("short.wtrs")}).out.find("\"missingWaves\": 5}"), std::string::npos);
+  const auto whole = runTool({"info", dir.file("whole.wtrs")});
+  EXPECT_NE(whole.out.find("\"missingWaves\": 0}"), std::string::npos) << whole.out;
+  EXPECT_TRUE(whole.err.empty()) << whole.err;
+}
+
+TEST(ToolFiles, RefuseWhatIsNotARegularFileWithoutWaiting) {
+  TempDir dir;
+  LonelyFifo fifo(dir.file("fifo"));
+  ASSERT_TRUE(fifo.made());
+  const std::vector<std::string> commands[] = {
+      {"info", fifo.path()},
+      {"export-wav", fifo.path(), dir.file("out.wav")},
+      {"convert", fifo.path(), dir.file("out.wtrs")},
+      {"info", dir.path()},
+      {"info", "/dev/null"},
+  };
+  for (const auto& args : commands) {
+    ToolRun run;
+    const auto outcome = fifo.readWithin(std::chrono::seconds(20), [&] {
+      run = runTool(args);
+      return run.status;
+    });
+    EXPECT_TRUE(outcome.inTime) << args[0] << " waited on " << args[1];
+    EXPECT_EQ(run.status, 1) << args[0] << " " << args[1];
+    EXPECT_NE(run.err.find("This is not a regular file (a folder, a pipe or a device) !"), std::string::npos)
+        << args[0] << " " << args[1] << ": " << run.err;
+  }
 }
 
 TEST(ToolExportWav, WritesTheWavesOneAfterAnother) {

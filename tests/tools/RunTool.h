@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,11 +28,15 @@ inline std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-// Runs a program of the build (zt3-tool, zt3-sim) with arguments and optional standard input.
+// Runs a program of the build (zt3-tool, zt3-sim) with arguments and optional
+// standard input; `launcher` (for example env or setpriv and their arguments)
+// starts it when given.
 inline ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& input = {}) {
+                          const std::string& input = {}, const std::vector<std::string>& launcher = {}) {
   TempDir io;
-  std::string command = shellQuote(std::string(ZT3_BINARY_DIR) + "/" + program);
+  std::string command;
+  for (const auto& word : launcher) command += shellQuote(word) + " ";
+  command += shellQuote(std::string(ZT3_BINARY_DIR) + "/" + program);
   for (const auto& a : args) command += " " + shellQuote(a);
   std::ofstream(io.file("in")) << input;
   command += " <" + io.file("in") + " >" + io.file("out") + " 2>" + io.file("err");
@@ -46,3 +51,29 @@ inline ToolRun runProgram(const std::string& program, const std::vector<std::str
 inline ToolRun runTool(const std::vector<std::string>& args, const std::string& input = {}) {
   return runProgram("zt3-tool", args, input);
 }
+
+// Points the per-user data directory of the programs this process runs at a
+// fresh folder for the scope, so that the user's own files there (the
+// pronunciation dictionary above all) never change what a test sees.
+class ScopedConfigHome {
+ public:
+  ScopedConfigHome() {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
+    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+  }
+  ~ScopedConfigHome() {
+    if (old_)
+      setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+  ScopedConfigHome(const ScopedConfigHome&) = delete;
+  ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
+
+  // The per-user data directory the programs see (not created).
+  std::string dataDirectory() const { return dir_.file("Korvane"); }
+
+ private:
+  TempDir dir_;
+  std::optional<std::string> old_;
+};

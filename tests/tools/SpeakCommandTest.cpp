@@ -11,13 +11,18 @@
 
 namespace {
 
+class SpeakCommand : public ::testing::Test {
+ protected:
+  ScopedConfigHome config_;
+};
+
 std::unique_ptr<Wavetable> readTable(const std::string& path) {
   auto table = std::make_unique<Wavetable>(path);
   EXPECT_EQ(table->readWtrs(), 0) << path;
   return table;
 }
 
-TEST(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
+TEST_F(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
   TempDir dir;
   const std::string sungPath = dir.file("hello.wtrs"), speechPath = dir.file("speech.wtrs"),
                     wavPath = dir.file("hello.wav");
@@ -56,7 +61,7 @@ TEST(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
   EXPECT_GT(peak, 2000);
 }
 
-TEST(SpeakCommand, RefusesTextsWithoutVowelsAndBadArguments) {
+TEST_F(SpeakCommand, RefusesTextsWithoutVowelsAndBadArguments) {
   TempDir dir;
   const std::string out = dir.file("out.wtrs");
   const ToolRun none = runTool({"speak", "hmm", out});
@@ -69,6 +74,28 @@ TEST(SpeakCommand, RefusesTextsWithoutVowelsAndBadArguments) {
   EXPECT_EQ(runTool({"speak", "Hello", out, "--wav"}).status, 2);
   EXPECT_EQ(runTool({"speak", "Hello", out, "--loud", "yes"}).status, 2);
   EXPECT_EQ(runTool({"speak", "Hello", dir.file("missing/out.wtrs")}).status, 1);
+}
+
+TEST_F(SpeakCommand, ThePayloadCarriesTheUserPronunciations) {
+  std::filesystem::create_directories(config_.dataDirectory());
+  std::ofstream(config_.dataDirectory() + "/ZT3 User Dictionary.txt") << "world\tWOH1RLD\n";
+  TempDir dir;
+  const auto payloadPhonemes = [&](std::vector<std::string> options) {
+    std::vector<std::string> args = {"speak", "Hello world", dir.file("sung.wtrs"), "--payload",
+                                     dir.file("speech.wtrs")};
+    args.insert(args.end(), options.begin(), options.end());
+    const ToolRun run = runTool(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto speech = readTable(dir.file("speech.wtrs"));
+    EXPECT_EQ(speech->length, 4096u);
+    const char* payload = reinterpret_cast<const char*>(speech->data());
+    EXPECT_STREQ(payload, "Hello world");
+    return std::string(payload + 2048);
+  };
+  EXPECT_EQ(payloadPhonemes({}), " /HEHLOW1   WOH1RLD ");
+  char rules[kPhonemeStringSize];
+  textToPhonemes("Hello world", rules, kPhonemeStringSize);
+  EXPECT_EQ(payloadPhonemes({"--no-user-dictionary"}), rules);
 }
 
 }  // namespace

@@ -33,16 +33,13 @@ const ToolCommand kConvert{"convert", "convert a WAV file into a wavetable with 
                            "Lags and bins are read as at 44100 Hz, whatever the file's rate. Prints the\n"
                            "number of waves, and for microchop the noise grains and the periods not found.\n"
                            "The step-by-step trace goes to Microchop.log or PitchKeeper.log in ~/.config/Korvane\n"
-                           "(or $XDG_CONFIG_HOME/Korvane).\n",
+                           "(or $XDG_CONFIG_HOME/Korvane); without a home folder it is not kept.\n",
                            run};
 const CommandRegistration kRegistration(kConvert);
 
 // What the editor's sample panel passes.
 constexpr int kSampleRate = 44100;
 constexpr int kUnlimitedCount = 4096;
-// Automatic markers: the first sample reaching 10 % of full scale, the last reaching 1 %.
-constexpr int kStartThreshold = 3277;
-constexpr int kStopThreshold = 328;
 constexpr std::size_t kNameRoom = 16;
 
 std::string lowerCase(std::string text) {
@@ -96,27 +93,40 @@ int run(const std::vector<std::string>& args) {
   Sample sample(files[0]);
   const int code = sample.readWav();
   if (code != kWavOk) return fail("convert", files[0] + ": " + waveErrorMessage(code));
-  if (channel == "mix") {
-    sample.mixToMono();
-  } else if (channel == "right") {
-    sample.reverseChannels();
-  }
-  sample.convertToInt16();
+  sample.keepOneChannel(channel == "mix"     ? Sample::ChannelChoice::MONO_MIX
+                        : channel == "right" ? Sample::ChannelChoice::RIGHT
+                                             : Sample::ChannelChoice::LEFT);
 
-  const std::int16_t* samples = sample.channel16(0);
-  if (start < 0) start = firstIndexAbove(samples, sample.length, kStartThreshold);
-  if (stop < 0) stop = lastIndexAbove(samples, sample.length, kStopThreshold);
+  const SoundExtent sound = soundExtent(sample.channel16(0), sample.length);
+  if (start < 0) start = sound.start;
+  if (stop < 0) stop = sound.stop;
   if (start >= stop || stop > sample.length)
     return fail("convert", "the range " + std::to_string(start) + ".." + std::to_string(stop) +
                                " is empty or outside the sample's " + std::to_string(sample.length) + " samples");
 
+  // Standard output carries the results: a trace that cannot have its file
+  // is dropped, with a word on stderr, rather than mixed into them.
+  setTraceFallback(nullptr);
   const std::string directory = userDataDirectory();
   std::error_code ignored;
-  if (!directory.empty()) std::filesystem::create_directories(directory, ignored);
+  if (directory.empty()) {
+    std::fprintf(stderr,
+                 "zt3-tool convert: warning: no home folder (HOME is unset and the password database "
+                 "names none); the trace is not kept\n");
+  } else {
+    std::filesystem::create_directories(directory, ignored);
+    if (!std::filesystem::is_directory(directory, ignored))
+      std::fprintf(stderr, "zt3-tool convert: warning: cannot create %s; the trace is not kept\n", directory.c_str());
+  }
   setTraceDirectory(directory);
 
   const S2WRegistry registry;
-  const S2WParams params{start, stop, count == 0 ? kUnlimitedCount : count, waveLength, kSampleRate};
+  S2WParams params;
+  params.start = start;
+  params.stop = stop;
+  params.count = count == 0 ? kUnlimitedCount : count;
+  params.waveLength = waveLength;
+  params.sampleRate = kSampleRate;
   S2WCounts counts;
   auto table = registry.algorithm(algorithm).convert(sample, params, &counts);
   if (!table) return fail("convert", "not enough memory for the wavetable");

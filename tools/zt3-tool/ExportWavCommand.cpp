@@ -1,5 +1,6 @@
 // zt3-tool export-wav IN.wtrs OUT.wav: the waves one after another as a WAV file.
 #include <algorithm>
+#include <cstdio>
 
 #include "core/dsp/WavetableLoading.h"
 #include "core/model/FileMessages.h"
@@ -22,8 +23,12 @@ const CommandRegistration kRegistration(kExportWav);
 int run(const std::vector<std::string>& args) {
   if (args.size() != 2) return usageError(kExportWav, "expected IN.wtrs and OUT.wav");
   std::string error;
-  auto table = loadWavetableFile(args[0], error);
+  int missing = 0;
+  auto table = loadWavetableFile(args[0], error, &missing);
   if (!table) return fail("export-wav", args[0] + ": " + error);
+  if (missing > 0)
+    std::fprintf(stderr, "zt3-tool export-wav: warning: %s: %s\n", args[0].c_str(),
+                 shortWavetableWarning(missing, table->header.waveCount).c_str());
   if (table->isSpeech()) return fail("export-wav", args[0] + ": a speech table holds no waves");
   table->rebuildExpanded();
   if (table->expandedLength() == 0) return fail("export-wav", "Not enough memory !");

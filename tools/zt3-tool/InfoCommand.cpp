@@ -4,6 +4,7 @@
 
 #include "core/dsp/WavetableLoading.h"
 #include "core/model/FileMessages.h"
+#include "core/model/RegularFile.h"
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
 #include "tools/zt3-tool/Json.h"
@@ -16,20 +17,22 @@ int run(const std::vector<std::string>& args);
 const ToolCommand kInfo{"info", "show the header of a .wtrs or WAV file as JSON",
                         "Usage: zt3-tool info FILE\n\n"
                         "Prints the header of FILE as JSON. A .wtrs file gives name, waveCount,\n"
-                        "waveLength, sections, flags, quality, symmetry, speech, auxValue, length\n"
-                        "and crc; a WAV file gives format, channels, sampleRate and length (frames).\n"
-                        "The kind of file is told by its content, not its name.\n",
+                        "waveLength, sections, flags, quality, symmetry, speech, auxValue, length,\n"
+                        "crc and missingWaves; a WAV file gives format, channels, sampleRate and\n"
+                        "length (frames). The kind of file is told by its content, not its name.\n"
+                        "A .wtrs file that ends before its last wave is shown with silence in place\n"
+                        "of the missing waves and a warning on stderr.\n",
                         run};
 const CommandRegistration kRegistration(kInfo);
 
+// What is not a regular file is left to the wavetable reader, which names it.
 bool looksLikeWav(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  OpenOutcome outcome;
+  FileHandle f = openRegularFile(path, outcome);
   if (!f) return false;
   char head[12] = {};
-  const bool wav =
-      std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
-  std::fclose(f);
-  return wav;
+  return std::fread(head, 1, 12, f.get()) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+         std::memcmp(head + 8, "WAVE", 4) == 0;
 }
 
 int printWav(const std::string& path) {
@@ -46,17 +49,21 @@ int printWav(const std::string& path) {
 
 int printWtrs(const std::string& path) {
   std::string error;
-  auto table = loadWavetableFile(path, error);
+  int missing = 0;
+  auto table = loadWavetableFile(path, error, &missing);
   if (!table) return fail("info", path + ": " + error);
+  if (missing > 0)
+    std::fprintf(stderr, "zt3-tool info: warning: %s: %s\n", path.c_str(),
+                 shortWavetableWarning(missing, table->header.waveCount).c_str());
   const WavetableHeader& h = table->header;
   const std::uint32_t crc = table->updateCrc();
   std::printf(
       "{\"file\": %s, \"type\": \"wtrs\", \"name\": %s, \"waveCount\": %u, \"waveLength\": %u, "
       "\"sections\": %u, \"flags\": %u, \"quality\": \"%s\", \"symmetry\": %d, \"speech\": %s, "
-      "\"auxValue\": %u, \"length\": %u, \"crc\": \"0x%08X\"}\n",
+      "\"auxValue\": %u, \"length\": %u, \"crc\": \"0x%08X\", \"missingWaves\": %d}\n",
       jsonString(path).c_str(), jsonString(table->nameString()).c_str(), h.waveCount, h.waveLength, h.sections, h.flags,
       qualityName(table->quality()), table->symmetry(), table->isSpeech() ? "true" : "false", h.auxValue, table->length,
-      crc);
+      crc, missing);
   return kExitOk;
 }
 

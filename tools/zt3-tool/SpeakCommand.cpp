@@ -1,4 +1,4 @@
-// zt3-tool speak TEXT OUT.wtrs [--payload SPEECH.wtrs] [--wav OUT.wav] [--note N]:
+// zt3-tool speak TEXT OUT.wtrs [--payload SPEECH.wtrs] [--wav OUT.wav] [--note N] [dictionary options]:
 // the speech engine's sung wavetable and speech table for a text.
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +7,8 @@
 #include "core/model/Wavetable.h"
 #include "core/speech/SpeechEngine.h"
 #include "core/speech/SpeechPayload.h"
+#include "core/speech/UserDictionary.h"
+#include "tools/zt3-tool/DictionaryOptions.h"
 #include "tools/zt3-tool/PreviewVoice.h"
 #include "tools/zt3-tool/ToolCommand.h"
 
@@ -14,19 +16,23 @@ namespace {
 
 int run(const std::vector<std::string>& args);
 
+const std::string kUsage =
+    std::string(
+        "Usage: zt3-tool speak TEXT OUT.wtrs [--payload SPEECH.wtrs] [--wav OUT.wav] [--note N]\n"
+        "                      [--dictionary FILE | --no-user-dictionary]\n\n"
+        "Speaks TEXT (at most 2047 characters) and writes the sung wavetable, 32 waves\n"
+        "of 256 samples per syllable, to OUT.wtrs; both tables are named after the\n"
+        "first 16 characters of the text. Words of the user dictionary are pronounced\n"
+        "as it says, before the letter rules. Options:\n"
+        "  --payload SPEECH.wtrs  also write the speech table: the 4096-byte payload\n"
+        "                         (text, then its phoneme string) a text-to-speech slot holds\n"
+        "  --wav OUT.wav          play the sung wavetable through the preview voice once\n"
+        "                         through, at speaking pace (100 waves a second), and write\n"
+        "                         the sound as 16-bit stereo at 44100 Hz\n"
+        "  --note N               MIDI note of that rendering, 0..127 (default 48)\n") +
+    kDictionaryOptionsUsage + "A text without vowels gives no waves: nothing is written and the status is 1.\n";
 const ToolCommand kSpeak{"speak", "render text with the speech engine into a sung wavetable and a speech table",
-                         "Usage: zt3-tool speak TEXT OUT.wtrs [--payload SPEECH.wtrs] [--wav OUT.wav] [--note N]\n\n"
-                         "Speaks TEXT (at most 2047 characters) and writes the sung wavetable, 32 waves\n"
-                         "of 256 samples per syllable, to OUT.wtrs; both tables are named after the\n"
-                         "first 16 characters of the text. Options:\n"
-                         "  --payload SPEECH.wtrs  also write the speech table: the 4096-byte payload\n"
-                         "                         (text, then its phoneme string) a text-to-speech slot holds\n"
-                         "  --wav OUT.wav          play the sung wavetable through the preview voice once\n"
-                         "                         through, at speaking pace (100 waves a second), and write\n"
-                         "                         the sound as 16-bit stereo at 44100 Hz\n"
-                         "  --note N               MIDI note of that rendering, 0..127 (default 48)\n"
-                         "A text without vowels gives no waves: nothing is written and the status is 1.\n",
-                         run};
+                         kUsage.c_str(), run};
 const CommandRegistration kRegistration(kSpeak);
 
 // One wave a frame, a frame every 10 ms: about three syllables a second.
@@ -38,9 +44,11 @@ constexpr int kDefaultNote = 48;
 struct Options {
   std::string text, out, payload, wav;
   int note = kDefaultNote;
+  DictionaryOptions dictionary;
 };
 
-int parse(const std::vector<std::string>& args, Options& o) {
+int parse(std::vector<std::string> args, Options& o) {
+  if (std::string error; !takeDictionaryOptions(args, o.dictionary, error)) return usageError(kSpeak, error);
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -77,8 +85,10 @@ int run(const std::vector<std::string>& args) {
   Options o;
   if (const int status = parse(args, o); status != kExitOk) return status;
 
+  UserDictionary dictionary;
+  if (const int status = loadDictionary("speak", o.dictionary, dictionary); status != kExitOk) return status;
   SpeechEngine engine;
-  SpokenText spoken = renderText(engine, o.text.c_str());
+  SpokenText spoken = renderText(engine, o.text.c_str(), &dictionary);
   if (!spoken.sung) return fail("speak", "Not enough memory !");
   if (engine.waveCount() == 0) return fail("speak", "the text has no vowels: it gives no waves");
   spoken.sung->setName(o.text);

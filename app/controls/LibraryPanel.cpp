@@ -86,18 +86,18 @@ void LibraryPanel::createControls() {
     const char* label;
     const char* tip;
     std::function<void()> action;
-  } specs[] = {
+  } entries[] = {
       {&edit_, "Edit", "Receive a wavetable and open it for editing.", [this] { onEdit(); }},
       {&open_, "Open...", "Load a wavetable from the file system and send it to ZT3.", [this] { onOpen(); }},
       {&save_, "Save...", "Receive a wavetable from ZT3 and save it to the file system.", [this] { onSave(); }},
       {&refresh_, "Refresh", "Refresh the wavetable list.", [this] { refreshAll(true); }},
   };
-  for (const auto& spec : specs) {
-    auto* button = new wxButton(this, wxID_ANY, wxGetTranslation(spec.label), wxDefaultPosition, wxSize(60, -1));
-    button->SetToolTip(wxGetTranslation(spec.tip));
-    button->Bind(wxEVT_BUTTON, [action = spec.action](wxCommandEvent&) { action(); });
+  for (const auto& entry : entries) {
+    auto* button = new wxButton(this, wxID_ANY, wxGetTranslation(entry.label), wxDefaultPosition, wxSize(60, -1));
+    button->SetToolTip(wxGetTranslation(entry.tip));
+    button->Bind(wxEVT_BUTTON, [action = entry.action](wxCommandEvent&) { action(); });
     buttons->Add(button, 1, wxEXPAND | wxALL, 2);
-    *spec.button = button;
+    *entry.button = button;
   }
   column->Add(buttons, 0);
   SetSizer(column);

@@ -12,22 +12,22 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
-#include "ports/audio/AudioOutput.h"
+#include "app/DeviceLists.h"
+#include "app/controls/Knob.h"
+#include "app/controls/LibraryPanel.h"
+#include "app/controls/LyricsPanel.h"
+#include "app/controls/PreviewPanel.h"
+#include "app/controls/SamplePanel.h"
+#include "app/controls/VirtualKeyboard.h"
+#include "app/controls/WaveDisplay.h"
+#include "app/controls/WavetablePanel.h"
 #include "core/device/ProtocolConstants.h"
 #include "core/dsp/S2WTrace.h"
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
-#include "app/DeviceLists.h"
 #include "core/shell/UserDataDirectory.h"
+#include "ports/audio/AudioOutput.h"
 #include "ports/midi/MidiInput.h"
-#include "app/controls/Knob.h"
-#include "app/controls/LibraryPanel.h"
-#include "app/controls/LyricsPanel.h"
-#include "app/controls/SamplePanel.h"
-#include "app/controls/PreviewPanel.h"
-#include "app/controls/VirtualKeyboard.h"
-#include "app/controls/WaveDisplay.h"
-#include "app/controls/WavetablePanel.h"
 
 namespace {
 constexpr int kBorder = 2;
@@ -70,8 +70,15 @@ EditorFrame::EditorFrame(MidiTransport& transport)
   previewEngine_ = std::make_unique<PreviewEngine>(previewControls_);
   document_.attachVoice(previewEngine_.get());
   document_.addObserver([this](DocumentChange change) {
-    if (change == DocumentChange::MODIFIED || change == DocumentChange::WAVETABLE ||
-        change == DocumentChange::MODE || change == DocumentChange::SPEECH || change == DocumentChange::SAMPLE)
+    // Another table: the Position field speaks of it. With no recording
+    // beside it, it is what the user wants to hear and edit; the empty
+    // sample side would play silence.
+    if (change == DocumentChange::WAVETABLE) {
+      previewPanel_->followWavetable();
+      if (document_.wavetable() && !document_.sample()) setPreviewSource(PREVIEW_WAVETABLE);
+    }
+    if (change == DocumentChange::MODIFIED || change == DocumentChange::WAVETABLE || change == DocumentChange::MODE ||
+        change == DocumentChange::SPEECH || change == DocumentChange::SAMPLE)
       updateCommands();
   });
 

@@ -7,13 +7,13 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
-#include "core/voice/PreviewControls.h"
-#include "core/voice/PreviewEngine.h"
-#include "core/document/Document.h"
-#include "core/model/Wavetable.h"
 #include "app/controls/Knob.h"
 #include "app/controls/WaveDisplay.h"
+#include "core/document/Document.h"
+#include "core/model/Wavetable.h"
 #include "core/view/KnobUnits.h"
+#include "core/voice/PreviewControls.h"
+#include "core/voice/PreviewEngine.h"
 
 namespace {
 
@@ -183,6 +183,15 @@ void PreviewPanel::showPosition(double wave, int waveCount) {
   positionField_->SetValue(static_cast<int>(wave));
   if (waveCount > 0) positionKnob_->setValue(positionUnits(waveCount).knobFor(wave));
   storeKnobs();
+}
+
+void PreviewPanel::followWavetable() {
+  const Wavetable* table = document_.wavetable();
+  const int waveCount = table ? table->header.waveCount : 0;
+  const int wave = waveCount > 0 ? positionUnits(waveCount).fieldFor(positionKnob_->getValue()) : 0;
+  positionField_->SetRange(0, waveCount);
+  positionField_->SetValue(wave);
+  if (table) moveCursor(wave * table->header.waveLength);
 }
 
 void PreviewPanel::onPositionKnob(wxCommandEvent& event) {

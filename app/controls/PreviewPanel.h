@@ -42,9 +42,13 @@ class PreviewPanel : public wxPanel {
   // when a selection starts inside a wave): the field shows the whole wave,
   // the knob the exact share.
   void showPosition(double wave, int waveCount);
+  // Another table became current: the knob stays where it is, and the
+  // Position field and the cursor show where that is in the new table.
+  void followWavetable();
 
   // For the application's wheel routing.
   Knob* positionKnob() const { return positionKnob_; }
+  wxSpinCtrl* positionField() const { return positionField_; }
   Knob* travelKnob() const { return travelKnob_; }
   Knob* spectrumKnob() const { return spectrumKnob_; }
 

@@ -77,6 +77,13 @@ void WaveDisplayModel::setOffset(float position) {
   clampOffset();
 }
 
+void WaveDisplayModel::setView(float zoom, float offset) {
+  zoom_ = zoom;
+  offset_ = offset;
+  clampZoom();
+  clampOffset();
+}
+
 bool WaveDisplayModel::resize(int width, int height) {
   if (width <= 0 || height <= 0) return false;
   width_ = width;

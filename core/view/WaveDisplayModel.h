@@ -47,6 +47,8 @@ class WaveDisplayModel {
   // The whole run in view, offset 0; not clamped.
   void resetView();
   void setOffset(float position);
+  // Zoom and offset together, clamped to the run (a view kept across edits).
+  void setView(float zoom, float offset);
   void setOptions(unsigned options) { options_ = options; }
   void setSnap(float unit) { snapUnit_ = unit; }
   void setStripeWidth(float samples) { stripeWidth_ = samples; }

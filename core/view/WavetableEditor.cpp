@@ -143,10 +143,15 @@ int WavetableEditor::paste() {
   if (count + n > kMaxWaveCount) return kClipboardTooManyWaves;
   const float waveLength = table_->header.waveLength;
   const int i = std::clamp(static_cast<int>(display_.getMarkerPosition(kCursorMarker) / waveLength), 0, count);
+  // The display lets go of the old samples while they are moved, which
+  // clamps its view to nothing; the user's view comes back with the data.
+  const float zoom = display_.zoom();
+  const float offset = display_.offset();
   const int code = pasteWaves(*table_, clipboard_, i, [this] { display_.setData(nullptr, 0); });
   if (code == kClipboardNoMemory) edited(true);  // the table lost its data
   if (code != kClipboardOk) return code;
   refreshData();
+  display_.setView(zoom, offset);
   const float from = static_cast<float>(i) * waveLength;
   const float to = static_cast<float>(i + n) * waveLength;
   display_.shiftMarkers(from, to - from);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/speech/SpeechWaveSource.h"
 #include "core/dsp/WaveLevels.h"
 #include "core/model/Wavetable.h"
+#include "core/speech/SpeechWaveSource.h"
 
 namespace {
 
@@ -30,8 +30,13 @@ void WavePageCache::finishLoads() {
   for (Page& page : pages_) {
     if (!(page.state & kLoadPending)) continue;
     const LoadRequest& r = page.request;
-    if (r.render) {
-      if (!speech_ || speech_->waveAt(r.wave, page.samples.data(), r.level) == 0) continue;
+    if (r.render && !speech_) {
+      // Nothing renders speech here: the page is silence. Left loading it
+      // would never be free again, and once every page waited so, later
+      // tables would find no page to load into.
+      page.samples.fill(0);
+    } else if (r.render) {
+      if (speech_->waveAt(r.wave, page.samples.data(), r.level) == 0) continue;
       speechLevel(page.samples.data(), r.level);
     } else if (r.symmetry != 0) {
       // A half wave: the second half is the first reversed, negated for an

@@ -11,6 +11,7 @@
 
 #include "core/dsp/WavetableOperations.h"
 #include "core/model/Wavetable.h"
+#include "core/voice/WaveOscillator.h"
 
 // A full-wave table, levels prepared, whose wave b is a sine of harmonic
 // harmonic(b) at the given amplitude.
@@ -85,4 +86,16 @@ inline int largestStep(const std::vector<std::int16_t>& s) {
 template <class T>
 std::shared_ptr<const T> borrowed(const std::unique_ptr<T>& object) {
   return std::shared_ptr<const T>(object.get(), [](const T*) {});
+}
+
+// `blocks` blocks of the oscillator's output, each derived afresh.
+inline std::vector<std::int16_t> renderBlocks(WaveOscillator& osc, int blocks) {
+  std::vector<std::int16_t> out;
+  std::int16_t block[WaveOscillator::kBlockFrames];
+  for (int i = 0; i < blocks; ++i) {
+    osc.derive();
+    osc.renderBlock(block);
+    out.insert(out.end(), block, block + WaveOscillator::kBlockFrames);
+  }
+  return out;
 }

@@ -19,14 +19,7 @@ std::vector<std::int16_t> play(const Wavetable& table, int note, SpeechEngine* s
   osc.setKeytrack(1.0f);
   osc.setTravel(0.25f);
   osc.noteStart(table, note);
-  std::vector<std::int16_t> out;
-  std::int16_t block[WaveOscillator::kBlockFrames];
-  for (int i = 0; i < 1500; ++i) {
-    osc.derive();
-    osc.renderBlock(block);
-    out.insert(out.end(), block, block + WaveOscillator::kBlockFrames);
-  }
-  return out;
+  return renderBlocks(osc, 1500);
 }
 
 // Voiced speech renders the same waves every time, so a speech table played

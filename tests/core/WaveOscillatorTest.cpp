@@ -282,19 +282,40 @@ TEST(WaveOscillator, SpeechPagesWaitForTheRenderer) {
   osc.setSpeechSource(&speech);
   osc.setKeytrack(1.0f);
   osc.noteStart(*table, 64);
-  std::vector<std::int16_t> out;
-  std::int16_t block[WaveOscillator::kBlockFrames];
-  for (int i = 0; i < 200; ++i) {
-    osc.derive();
-    osc.renderBlock(block);
-    out.insert(out.end(), block, block + WaveOscillator::kBlockFrames);
-  }
+  const std::vector<std::int16_t> out = renderBlocks(osc, 200);
   ASSERT_GE(speech.waves.size(), 4u);
   EXPECT_EQ(speech.waves[0], 0);
   EXPECT_EQ(speech.levels[0], osc.derived().level);
   // Nothing but the last good page (silence) until the renderer delivered.
   EXPECT_EQ(peakOf({out.begin(), out.begin() + 3 * WaveOscillator::kBlockFrames}), 0);
   EXPECT_GT(peakOf(after(out, 1600)), 1000);
+}
+
+// Without a speech renderer a speech table plays silence, and the tables
+// played after it sound as they should.
+TEST(WaveOscillator, ASpeechTableWithoutARendererLeavesLaterTablesAudible) {
+  Wavetable speech;
+  speech.header.waveCount = 32;
+  speech.header.waveLength = 256;
+  speech.header.flags = kFlagSpeech;
+  ASSERT_EQ(speech.reserve(), 0);
+  speech.length = kSpeechDataSize;
+  ASSERT_TRUE(speech.isSpeech());
+  const auto sine = sineWavetable(8, 64);
+  const auto playNote = [](WaveOscillator& osc, const Wavetable& table) {
+    osc.noteStart(table, 64);
+    return renderBlocks(osc, 200);
+  };
+  WaveOscillator fresh, used;
+  for (WaveOscillator* osc : {&fresh, &used}) {
+    osc->setKeytrack(1.0f);
+    osc->setTravel(0.5f);
+  }
+  const std::vector<std::int16_t> heard = after(playNote(fresh, *sine), 1600);
+  ASSERT_GT(peakOf(heard), 5000);
+  // Each note asks for pages of its own: a few notes would use them all.
+  for (int note = 0; note < 5; ++note) EXPECT_EQ(peakOf(playNote(used, speech)), 0) << note;
+  for (int note = 0; note < 3; ++note) EXPECT_EQ(peakOf(after(playNote(used, *sine), 1600)), peakOf(heard)) << note;
 }
 
 }  // namespace

@@ -336,6 +336,24 @@ TEST(WavetableEditor, PasteAtTheEndAppendsAndSelectsThePastedWaves) {
   EXPECT_EQ(f.visibleStepMarkers(), (std::vector<int>{0, 576}));
 }
 
+// A paste that moves the table to new memory keeps the user's zoom and
+// scroll position.
+TEST(WavetableEditor, PasteKeepsTheView) {
+  EditorFixture f;
+  f.drag(130, {140, 260});  // waves 2 and 3
+  ASSERT_EQ(f.editor.copy(), kClipboardOk);
+  // Zoomed in around wave 10 and scrolled there.
+  for (int notch = 0; notch < 8; ++notch) f.display.wheel(120, 120, EditorFixture::pixelOfWave(10), kNone);
+  const float zoom = f.display.zoom(), offset = f.display.offset();
+  ASSERT_LT(zoom, 0.5f);
+  ASSERT_GT(offset, 0.0f);
+  f.display.setMarker(WavetableEditor::kCursorMarker, 4 * kLength, 0);
+  ASSERT_EQ(f.editor.paste(), kClipboardOk);
+  EXPECT_EQ(f.display.sampleCount(), static_cast<std::uint64_t>((kWaves + 2) * kLength));
+  EXPECT_FLOAT_EQ(f.display.zoom(), zoom);
+  EXPECT_FLOAT_EQ(f.display.offset(), offset);
+}
+
 TEST(WavetableEditor, PasteInTheMiddleShiftsTheMarkersBehindIt) {
   EditorFixture f;
   f.click(EditorFixture::pixelOfWave(7));

@@ -7,6 +7,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/statusbr.h>
 
 #include <atomic>
@@ -18,9 +19,11 @@
 
 #include "app/EditorFrame.h"
 #include "app/FirmwareUpgradeDialog.h"
-#include "app/controls/LyricsPanel.h"
-#include "app/controls/SamplePanel.h"
 #include "app/PreferencesDialog.h"
+#include "app/controls/Knob.h"
+#include "app/controls/LyricsPanel.h"
+#include "app/controls/PreviewPanel.h"
+#include "app/controls/SamplePanel.h"
 #include "app/controls/VirtualKeyboard.h"
 #include "app/controls/WaveDisplay.h"
 #include "app/controls/WavetablePanel.h"
@@ -167,6 +170,21 @@ TEST(EditorFrame, SwitchingModesTwiceLeavesOnePanelInTheLeftColumn) {
     EXPECT_FALSE(hidden->IsShown()) << mode;
     EXPECT_TRUE(e.frame->GetSizer()->GetItem(shown, true)) << mode;
     EXPECT_FALSE(e.frame->GetSizer()->GetItem(hidden, true)) << mode;
+  }
+}
+
+// The window opens whole on a 1280-pixel-wide screen in either mode, the
+// size of the smallest screens musicians still edit on.
+TEST(EditorFrame, FitsOnAScreen1280PixelsWideInBothModes) {
+  Editor e;
+  for (const int mode : {1, 2, 1}) {
+    e.frame->setEditorMode(mode);
+    const wxSize least = e.frame->GetSizer()->GetMinSize();
+    EXPECT_LE(e.frame->GetMinSize().x, 1280) << "mode " << mode;
+    EXPECT_LE(least.x, 1280) << "mode " << mode << ": sample panel " << e.frame->samplePanel()->GetMinSize().x
+                             << ", wavetable panel " << e.frame->wavetablePanel()->GetMinSize().x << ", library "
+                             << e.frame->libraryPanel()->GetMinSize().x;
+    EXPECT_LE(e.frame->GetSize().x, 1280) << "mode " << mode;
   }
 }
 
@@ -343,12 +361,30 @@ TEST(EditorFrame, UnsavedChangesAreNeverDroppedUnasked) {
   EXPECT_EQ(e.frame->previewSource(), PREVIEW_SAMPLE);
 }
 
+// The Position field speaks of the table on show: another table keeps the
+// knob's place and shows which of its own waves that is.
+TEST(EditorFrame, ThePositionFieldFollowsTheTableOpened) {
+  Editor e;
+  TempDir files;
+  wxTEST_DIALOG(e.choose("File", "Open..."), ExpectFile(writeTable(files, "eight.wtrs")));
+  PreviewPanel* preview = e.frame->previewPanel();
+  preview->showPosition(6, 8);
+  ASSERT_EQ(preview->positionField()->GetValue(), 6);
+  wxTEST_DIALOG(e.choose("File", "Open..."), ExpectFile(writeTable(files, "thirty-two.wtrs", 32)));
+  EXPECT_EQ(preview->positionField()->GetMax(), 32);
+  EXPECT_EQ(preview->positionField()->GetValue(), 24);
+  EXPECT_FLOAT_EQ(preview->positionKnob()->getValue(), 0.75f);
+}
+
 TEST(EditorFrame, EditCommandsFollowThePreviewSource) {
   Editor e;
   TempDir files;
   wxTEST_DIALOG(e.choose("File", "Open..."), ExpectFile(writeTable(files, "t.wtrs")));
   WavetablePanel* panel = e.frame->wavetablePanel();
+  // With no recording, the table just opened is what the keyboard plays.
+  EXPECT_EQ(e.frame->previewSource(), PREVIEW_WAVETABLE);
   // The sample is the source: the wavetable is left alone.
+  e.frame->setPreviewSource(PREVIEW_SAMPLE);
   e.choose("Edit", "Select All");
   e.choose("Edit", "Cut");
   EXPECT_EQ(e.frame->currentWavetable()->header.waveCount, 8);

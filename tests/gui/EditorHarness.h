@@ -71,18 +71,18 @@ struct Editor {
   // worker is free for the next job.
   bool moduleListed() const {
     return frame->deviceState().ready() && !frame->deviceWorker().busy() &&
-           frame->libraryPanel()->slots().headerState(kSlotKindSpeech, kSpeechSlotCount - 1) != LibrarySlots::HeaderState::Unknown;
+           frame->libraryPanel()->slots().headerState(kSlotKindSpeech, kSpeechSlotCount - 1) !=
+               LibrarySlots::HeaderState::Unknown;
   }
 };
 
-// A .wtrs file of a few sine waves.
-inline std::string writeTable(const TempDir& dir, const char* name) {
-  auto table = makeTable(8, 256);
-  for (int w = 0; w < 8; ++w)
+// A .wtrs file of a few waves (8 unless told).
+inline std::string writeTable(const TempDir& dir, const char* name, int waves = 8) {
+  auto table = makeTable(waves, 256);
+  for (int w = 0; w < waves; ++w)
     for (int i = 0; i < 512; ++i) table->block(w)[i] = static_cast<std::int16_t>((i * 97 + w * 1000) % 20000 - 10000);
   table->setName("Sines");
   table->setPath(dir.file(name));
   EXPECT_EQ(table->writeWtrs(), 0);
   return dir.file(name);
 }
-

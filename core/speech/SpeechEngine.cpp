@@ -1,11 +1,22 @@
 #include "core/speech/SpeechEngine.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "core/dsp/WavetableOperations.h"
 #include "core/model/Wavetable.h"
 #include "core/speech/SyllableTiming.h"
 #include "core/speech/TextToPhonemes.h"
+#include "core/speech/WaveLevel.h"
+
+namespace {
+
+// The loudest sample of a text's waves: 1 dB below full scale, whatever the
+// text, so that every sung table plays at the same level with room left
+// for the preview's interpolation.
+constexpr double kSpeechPeak = 29205.0;
+
+}  // namespace
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the audio thread must never wait on the engine");
 
@@ -33,6 +44,7 @@ void SpeechEngine::prepare(const char* phonemes) {
   assignLengths(list_);
   buildSyllables();
   expandedSyllable_ = kNoSyllable;
+  measureGain();
 }
 
 void SpeechEngine::speak(const char* text, char* phonemeBuffer, int size, const UserDictionary* dictionary) {
@@ -56,14 +68,28 @@ void SpeechEngine::buildSyllables() {
   waveCount_ = count * kFramesPerSyllable;
 }
 
+void SpeechEngine::measureGain() {
+  // A copy of the noise state: the next rendering of the text draws the same
+  // noise, so its loudest sample lands exactly on the target.
+  NoiseState noise = noise_;
+  std::array<std::int16_t, kSpeechWaveLength> wave{};
+  gain_ = 1.0;
+  int peak = 0;
+  for (int w = 0; w < waveCount_; ++w) {
+    renderWave(w, noise, wave.data());
+    peak = std::max(peak, wavePeak(wave.data()));
+  }
+  if (peak > 0) gain_ = kSpeechPeak / peak;
+}
+
 int SpeechEngine::waveAt(int w, std::int16_t* out, int /*level*/) {
   if (busy_.exchange(true, std::memory_order_acquire)) return 0;
-  renderWave(w, out);
+  renderWave(w, noise_, out);
   busy_.store(false, std::memory_order_release);
   return 1;
 }
 
-void SpeechEngine::renderWave(int w, std::int16_t* out) {
+void SpeechEngine::renderWave(int w, NoiseState& noise, std::int16_t* out) {
   const int s = w / kFramesPerSyllable;
   if (w < 0 || s >= syllableCount_) {
     buildFrames(list_.data(), 0, frames_);
@@ -75,7 +101,8 @@ void SpeechEngine::renderWave(int w, std::int16_t* out) {
     expandedSyllable_ = static_cast<std::uint8_t>(s);
   }
   const int frame = w < 0 ? 0 : w % kFramesPerSyllable;
-  renderFrame(frames_[static_cast<std::size_t>(frame)], noise_, out);
+  renderFrame(frames_[static_cast<std::size_t>(frame)], noise, out);
+  scaleWave(out, gain_);
 }
 
 std::unique_ptr<Wavetable> SpeechEngine::renderSpeechWavetable() {
@@ -87,7 +114,7 @@ std::unique_ptr<Wavetable> SpeechEngine::renderSpeechWavetable() {
   if (table->reserve() != 0) return nullptr;
   table->length = static_cast<unsigned>(table->dataSize());
   // A full-wave block holds the levels, then the wave.
-  for (int i = 0; i < waveCount_; ++i) renderWave(i, table->block(i) + kSpeechWaveLength);
+  for (int i = 0; i < waveCount_; ++i) renderWave(i, noise_, table->block(i) + kSpeechWaveLength);
   prepareLevels(*table);
   return table;
 }

@@ -12,9 +12,9 @@ inline constexpr int kPulseTableLength = 256;
 inline constexpr int kFirstRatedNoiseType = 6;
 inline constexpr int kImpulseRateCount = 32;
 
-// Shaped white noise, one table per fricative character: 0 broad hiss (S, Z),
-// 1 flat (F, T release), 2 a band around 2.8 kHz (SH, CH, P burst), 3 weak
-// (DH, ZH, TH, V), 4 spare.
+// Shaped noise with a flat envelope, one table per fricative character:
+// 0 broad hiss (S, Z), 1 flat (F, T release), 2 a band around 2.8 kHz (SH,
+// CH, P burst), 3 weak (DH, ZH, TH, V), 4 spare. No table carries DC.
 extern const std::int8_t kNoiseTables[kNoiseTableCount][kNoiseTableLength];
 
 // One excitation pulse: a glottal flow derivative with a bright ringing at

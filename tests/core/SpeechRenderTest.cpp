@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -157,11 +158,90 @@ TEST(SpeechRender, WavesBeyondTheSpeechRenderAsAnEmptySyllable) {
   out.fill(99);
   ASSERT_EQ(engine.waveAt(32, out.data(), 0), 1);
   EXPECT_EQ(peakOf(out), 0);  // frame 0 of an empty syllable is its end mark
+  // Later frames hold the faded pulse head alone, at the text's gain, less
+  // its mean: one level after the head, and the head's own shape before it.
   const Wave later = waveOf(engine, 40);
-  for (int j = 15; j < kSpeechWaveLength; ++j) EXPECT_EQ(later[static_cast<std::size_t>(j)], 0);
+  const int rest = later[15];
+  for (int j = 16; j < kSpeechWaveLength; ++j) ASSERT_EQ(later[static_cast<std::size_t>(j)], rest) << j;
+  const double gain = double(later[0] - rest) / ((kPulseTable[0] * 15) >> 4);
+  EXPECT_GT(gain, 1.0);
+  double headSum = 0;
+  for (int j = 0; j < 15; ++j) {
+    const int head = (kPulseTable[j] * (15 - j)) >> 4;
+    headSum += head;
+    EXPECT_NEAR(later[static_cast<std::size_t>(j)] - rest, head * gain, 2.0) << j;
+  }
+  EXPECT_NEAR(rest, -headSum * gain / kSpeechWaveLength, 1.5);
   EXPECT_EQ(waveOf(engine, -7), Wave{});
   // The speech itself is still there afterwards.
   EXPECT_GT(peakOf(waveOf(engine, 5)), 4000);
+}
+
+double rmsOf(const Wave& w) {
+  double energy = 0;
+  for (int v : w) energy += double(v) * v;
+  return std::sqrt(energy / kSpeechWaveLength);
+}
+
+long sumOf(const Wave& w) {
+  long sum = 0;
+  for (int v : w) sum += v;
+  return sum;
+}
+
+// Every noise source, stop parts, glides, pauses and the empty syllables
+// beyond the speech.
+constexpr const char* kEveryKindOfWave = "She chose the judge's thick veiled hat; puffy zoo, bagged quiz? Hmm.";
+
+TEST(SpeechRender, EveryRenderedWaveIsFreeOfDc) {
+  SpeechEngine engine;
+  char phonemes[kPhonemeStringSize];
+  engine.speak(kEveryKindOfWave, phonemes, kPhonemeStringSize);
+  ASSERT_GT(engine.waveCount(), 10 * 32);
+  for (int w = 0; w < engine.waveCount() + 64; ++w)
+    ASSERT_LE(std::abs(sumOf(waveOf(engine, w))), kSpeechWaveLength) << w;
+
+  SpokenText spoken = renderText(engine, kEveryKindOfWave);
+  ASSERT_TRUE(spoken.sung);
+  for (int w = 0; w < spoken.sung->header.waveCount; ++w) {
+    Wave wave{};
+    spoken.sung->naturalWave(w, wave.data());
+    ASSERT_LE(std::abs(sumOf(wave)), kSpeechWaveLength) << w;
+  }
+}
+
+// A held open vowel fills the range (its peak is the text's); an S stands 10
+// to 16 dB below it, loud enough to be heard as a consonant next to it.
+TEST(SpeechRender, HeldVowelAndSibilantLevels) {
+  SpeechEngine engine;
+  engine.prepare(" SAA ");  // S takes frames 0..11, AA the rest
+  const double vowel = rmsOf(waveOf(engine, 20));
+  EXPECT_GT(vowel, 12000);
+  EXPECT_LT(vowel, 17000);
+  for (int w = 4; w < 11; ++w) {
+    const double sibilant = 20 * std::log10(rmsOf(waveOf(engine, w)) / vowel);
+    EXPECT_GT(sibilant, -16.0) << w;
+    EXPECT_LT(sibilant, -10.0) << w;
+  }
+}
+
+// Whatever the text, its loudest sample stands 1 dB below full scale: a
+// whispered-looking "hush" plays as loud as an open "ah".
+TEST(SpeechRender, EveryTextPeaksOneDecibelBelowFullScale) {
+  constexpr int kSpeechPeak = 29205;
+  for (const char* text : {"ah", "hush", "Hello world", "moo", "see"}) {
+    SCOPED_TRACE(text);
+    SpeechEngine engine;
+    SpokenText spoken = renderText(engine, text);
+    ASSERT_TRUE(spoken.sung);
+    int peak = 0;
+    for (int w = 0; w < spoken.sung->header.waveCount; ++w) {
+      Wave sung{};
+      spoken.sung->naturalWave(w, sung.data());
+      peak = std::max(peak, peakOf(sung));
+    }
+    EXPECT_NEAR(peak, kSpeechPeak, 1);
+  }
 }
 
 TEST(SpeechRender, HelloWorldGivesTheSungTableAndThePayload) {

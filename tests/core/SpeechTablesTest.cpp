@@ -1,8 +1,10 @@
 // The character of the generated noise tables and of the excitation pulse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "core/speech/SpeechTables.h"
@@ -57,6 +59,28 @@ TEST(SpeechTables, NoiseTablesHaveTheirCharacters) {
   // Weak: a small fraction of the others' energy.
   EXPECT_LT(sum(weak), 0.2 * sum(flat));
   EXPECT_LT(sum(weak), 0.2 * sum(hiss));
+}
+
+// A fricative is only as loud as its table's typical sample: the tables of
+// the loud fricatives fill their byte range with a flat envelope rather than
+// a few rare peaks, and no table shifts a wave off zero.
+TEST(SpeechTables, NoiseTablesUseTheirRangeAndCarryNoDc) {
+  for (int t = 0; t < kNoiseTableCount; ++t) {
+    SCOPED_TRACE(t);
+    double sum = 0, energy = 0;
+    int peak = 0;
+    for (int k = 0; k < kNoiseTableLength; ++k) {
+      const int v = kNoiseTables[t][k];
+      sum += v;
+      energy += double(v) * v;
+      peak = std::max(peak, std::abs(v));
+    }
+    EXPECT_LT(std::fabs(sum / kNoiseTableLength), 0.5);
+    if (t <= 2) {  // S and Z; F and the T release; SH, CH and the P burst
+      EXPECT_EQ(peak, 127);
+      EXPECT_GT(std::sqrt(energy / kNoiseTableLength), 0.55 * peak);
+    }
+  }
 }
 
 TEST(SpeechTables, PulseStartsAsKnownStaysInRangeAndEndsWithItsHead) {

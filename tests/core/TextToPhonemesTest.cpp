@@ -162,7 +162,7 @@ TEST(SpeechRules, KnownWords) {
            Case{"killed", " KIHLD "},
            Case{"knows", " NOW1Z "},
            Case{"happened", " /HAEPAXND "},
-           Case{"looked", " LUH1KT "},
+           Case{"looked", " LUX1KT "},
            Case{"finished", " FIHNIHSHT "},
            Case{"miles", " MAY1LZ "},
            Case{"village", " VIHLIHJ "},
@@ -201,7 +201,7 @@ TEST(SpeechRules, KnownWords) {
            // Initial A before a doubled F is weak.
            Case{"afford", " AXFAO1RD "},
            // -ied after a doubled consonant is unstressed: IY D, not AY D.
-           Case{"bullied", " BUH1LIYD "},
+           Case{"bullied", " BUX1LIYD "},
            // Initial ex- before a consonant is weak; a final -et after a vowel is weak too.
            Case{"explain", " IHKSPLEY1N "},
            Case{"quiet", " KWAY1AXT "},
@@ -287,6 +287,21 @@ TEST(SpeechRules, KnownWords) {
            Case{"square", " SKWEH1R "},
            Case{"weird", " WIH1RD "},
        })
+    EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
+}
+
+// The vowel of "book" is UX (F1 450, F2 1160); UH has the formants of the
+// vowel of "cup" and would make these words sound like "gud" and "cud".
+TEST(SpeechRules, TheVowelOfBookIsUX) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  for (const Case& c :
+       {Case{"good", " GUX1D "}, Case{"could", " KUX1D "}, Case{"would", " WUX1D "}, Case{"should", " SHUX1D "},
+        Case{"put", " PUX1T "}, Case{"full", " FUX1L "}, Case{"pull", " PUX1L "}, Case{"book", " BUX1K "},
+        Case{"foot", " FUX1T "}, Case{"sure", " SHUX1R "}, Case{"woman", " WUX1MAXN "}, Case{"tour", " TUX1R "},
+        Case{"bush", " BUX1SH "}, Case{"during", " DUX1RIHNX "}})
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }
 

@@ -1,7 +1,11 @@
 // zt3-tool speak: the sung wavetable, the speech table and a spoken rendering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
@@ -59,6 +63,41 @@ TEST_F(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
   int peak = 0;
   for (int i = 0; i < held; ++i) peak = std::max(peak, std::abs(int{wav.channel16(0)[i]}));
   EXPECT_GT(peak, 2000);
+}
+
+std::vector<std::int16_t> leftChannel(const std::string& path) {
+  Sample wav(path);
+  EXPECT_EQ(wav.readWav(), 0) << path;
+  return {wav.channel16(0), wav.channel16(0) + wav.length};
+}
+
+// Formant values are hertz at a 170.67 Hz wave: the rendering plays at note
+// 53 unless told otherwise, and every sung table plays at the same level.
+TEST_F(SpeakCommand, SpeaksAtNote53AndAtOneLevel) {
+  TempDir dir;
+  const std::string table = dir.file("good.wtrs");
+  for (const auto& [name, note] :
+       {std::pair<const char*, const char*>{"default.wav", nullptr}, {"53.wav", "53"}, {"48.wav", "48"}}) {
+    std::vector<std::string> args = {"speak", "good day", table, "--wav", dir.file(name)};
+    if (note) args.insert(args.end(), {"--note", note});
+    const ToolRun run = runTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const auto spoken = leftChannel(dir.file("default.wav"));
+  EXPECT_EQ(spoken, leftChannel(dir.file("53.wav")));
+  EXPECT_NE(spoken, leftChannel(dir.file("48.wav")));
+
+  // A quiet text and a loud one come out with the same peak.
+  const auto peakOfText = [&](const char* text) {
+    const std::string wav = dir.file("level.wav");
+    EXPECT_EQ(runTool({"speak", text, table, "--wav", wav}).status, 0) << text;
+    int peak = 0;
+    for (int v : leftChannel(wav)) peak = std::max(peak, std::abs(v));
+    return peak;
+  };
+  const int loud = peakOfText("ah"), quiet = peakOfText("hush");
+  EXPECT_GT(loud, 6000);
+  EXPECT_NEAR(quiet, loud, loud / 5);
 }
 
 TEST_F(SpeakCommand, RefusesTextsWithoutVowelsAndBadArguments) {

@@ -29,7 +29,8 @@ const std::string kUsage =
         "  --wav OUT.wav          play the sung wavetable through the preview voice once\n"
         "                         through, at speaking pace (100 waves a second), and write\n"
         "                         the sound as 16-bit stereo at 44100 Hz\n"
-        "  --note N               MIDI note of that rendering, 0..127 (default 48)\n") +
+        "  --note N               MIDI note of that rendering, 0..127 (default 53, where\n"
+        "                         the formants sound at their own frequencies)\n") +
     kDictionaryOptionsUsage + "A text without vowels gives no waves: nothing is written and the status is 1.\n";
 const ToolCommand kSpeak{"speak", "render text with the speech engine into a sung wavetable and a speech table",
                          kUsage.c_str(), run};
@@ -39,7 +40,10 @@ const CommandRegistration kRegistration(kSpeak);
 constexpr double kSpokenWavesPerSecond = 100.0;
 // Travel 1 passes through the table four times a second.
 constexpr double kTravelPassesPerSecond = 4.0;
-constexpr int kDefaultNote = 48;
+// The formant values are in hertz when a 256-sample wave plays at 170.67 Hz;
+// note 53 (174.6 Hz) is the nearest note, 2 % sharp. Lower notes pull every
+// formant down with the pitch (note 48 by 23 %) and blur the vowels.
+constexpr int kDefaultNote = 53;
 
 struct Options {
   std::string text, out, payload, wav;

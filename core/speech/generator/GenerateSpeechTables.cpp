@@ -6,17 +6,24 @@
 // 170.67 Hz at which formant values equal hertz, i.e. 43690.67 samples a
 // second.
 //
-// Noise tables: white noise from a 32-bit xorshift generator (one fixed seed
-// per table, so every build gives the same bytes), shaped by second-order
-// filters (the usual bilinear-transform biquads) and scaled so that the
-// largest sample reaches the table's peak:
-//   0  S, Z          broad hiss: high-passed at 4 kHz, peak 127
-//   1  F, T release  flat noise: unfiltered white, peak 100
-//   2  SH, CH, P     a band around 2.8 kHz (band-pass, Q 1.2), peak 127
-//   3  DH, ZH, TH, V weak noise: low-passed at 6 kHz, peak 40
-//   4  (spare)       white, peak 64
-// The first 64 filtered samples are discarded so that no table starts with
-// the filters' settling.
+// Noise tables: each table is a sum of cosines, one per DFT bin of the
+// table, with the magnitudes of the fricative's spectrum and random phases
+// (a 32-bit xorshift generator with one fixed seed per table, so every build
+// gives the same bytes). Random phases alone give Gaussian-like noise whose
+// rare peaks set the scale, leaving the typical sample at a quarter of the
+// range: the fricative would sound 10 dB weaker than its bytes allow. The
+// phases are therefore refined by clipping the peaks and restoring the
+// magnitudes, a few dozen rounds, which flattens the envelope while the
+// spectrum stays exact. The largest sample then reaches the table's peak.
+//   0  S, Z          broad hiss: 3.8..8.5 kHz with soft skirts, peak 127
+//   1  F, T release  flat noise above DC, peak 127
+//   2  SH, CH, P     a band around 2.8 kHz (band-pass response, Q 1.2), peak 127
+//   3  DH, ZH, TH, V weak noise: low-passed at 6 kHz, peak 44 (under a fifth
+//                    of the others' energy)
+//   4  (spare)       flat noise, peak 64
+// No table has a DC component, so noise never shifts a wave off zero. The
+// hiss stops short of 10 kHz: above that it only adds peaks, not audible
+// sibilance, at the notes speech is sung at.
 //
 // Pulse table: the excitation that the renderer adds at the start of every
 // voiced period. Two parts:
@@ -45,7 +52,6 @@ namespace {
 constexpr double kWaveRate = 65536.0 / 1.5;  // samples a second of a speech wave at formant values in hertz
 constexpr int kNoiseTableCount = 5;
 constexpr int kNoiseTableLength = 1536;
-constexpr int kSettlingSamples = 64;
 
 constexpr int kPulseLength = 256;
 constexpr std::array<int, 8> kPulseStart = {225, 558, 633, 413, -38, -490, -731, -640};
@@ -58,69 +64,51 @@ constexpr double kRingDecay = 20.0;
 constexpr int kFirstRatedType = 6;
 constexpr int kLastRatedType = 37;
 
-enum class Shape { HighPass, BandPass, LowPass, None };
+enum class Shape { Hiss, Flat, BandPass, LowPass };
 
 struct NoiseRecipe {
   Shape shape;
-  double frequency;  // Hz
-  double q;
   double peak;
   std::uint32_t seed;
 };
 
 constexpr std::array<NoiseRecipe, kNoiseTableCount> kNoiseRecipes = {{
-    {Shape::HighPass, 4000.0, std::numbers::sqrt2 / 2, 127.0, 0x9E3779B9u},
-    {Shape::None, 0.0, 0.0, 100.0, 0x7F4A7C15u},
-    {Shape::BandPass, 2800.0, 1.2, 127.0, 0x85EBCA6Bu},
-    {Shape::LowPass, 6000.0, std::numbers::sqrt2 / 2, 40.0, 0xC2B2AE35u},
-    {Shape::None, 0.0, 0.0, 64.0, 0x27D4EB2Fu},
+    {Shape::Hiss, 127.0, 0x9E3779B9u},
+    {Shape::Flat, 127.0, 0x7F4A7C15u},
+    {Shape::BandPass, 127.0, 0x85EBCA6Bu},
+    {Shape::LowPass, 44.0, 0xC2B2AE35u},
+    {Shape::Flat, 64.0, 0x27D4EB2Fu},
 }};
 
-struct Biquad {
-  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  double step(double x) {
-    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
-};
+constexpr double kHissLow = 3800.0, kHissHigh = 8500.0;
+constexpr double kHissLowSkirt = 800.0, kHissHighSkirt = 1500.0;
+constexpr double kShCentre = 2800.0, kShQ = 1.2;
+constexpr double kWeakCorner = 6000.0;
+// Peaks are clipped at this multiple of the RMS in every refining round.
+constexpr double kClipCrest = 1.4;
+constexpr int kRefiningRounds = 60;
 
-Biquad designFilter(const NoiseRecipe& recipe) {
-  Biquad f;
-  if (recipe.shape == Shape::None) return f;
-  const double w = 2.0 * std::numbers::pi * recipe.frequency / kWaveRate;
-  const double alpha = std::sin(w) / (2.0 * recipe.q);
-  const double c = std::cos(w);
-  const double a0 = 1.0 + alpha;
-  switch (recipe.shape) {
-    case Shape::HighPass:
-      f.b0 = (1.0 + c) / 2.0;
-      f.b1 = -(1.0 + c);
-      f.b2 = (1.0 + c) / 2.0;
-      break;
+// A raised-cosine step from 0 at `from` to 1 at `to` (either direction).
+double smoothStep(double f, double from, double to) {
+  const double t = std::clamp((f - from) / (to - from), 0.0, 1.0);
+  return 0.5 - 0.5 * std::cos(std::numbers::pi * t);
+}
+
+// The wanted magnitude of the table's spectrum at frequency f (Hz).
+double magnitudeAt(Shape shape, double f) {
+  switch (shape) {
+    case Shape::Hiss:
+      return smoothStep(f, kHissLow - kHissLowSkirt, kHissLow) * smoothStep(f, kHissHigh + kHissHighSkirt, kHissHigh);
+    case Shape::Flat:
+      return 1.0;
+    case Shape::BandPass: {
+      const double detune = kShQ * (f / kShCentre - kShCentre / f);
+      return 1.0 / std::sqrt(1.0 + detune * detune);
+    }
     case Shape::LowPass:
-      f.b0 = (1.0 - c) / 2.0;
-      f.b1 = 1.0 - c;
-      f.b2 = (1.0 - c) / 2.0;
-      break;
-    case Shape::BandPass:  // peak gain 1
-      f.b0 = alpha;
-      f.b1 = 0.0;
-      f.b2 = -alpha;
-      break;
-    case Shape::None:
-      break;
+      return 1.0 / std::sqrt(1.0 + std::pow(f / kWeakCorner, 4.0));
   }
-  f.b0 /= a0;
-  f.b1 /= a0;
-  f.b2 /= a0;
-  f.a1 = -2.0 * c / a0;
-  f.a2 = (1.0 - alpha) / a0;
-  return f;
+  return 0.0;
 }
 
 std::uint32_t xorshift(std::uint32_t& s) {
@@ -130,19 +118,62 @@ std::uint32_t xorshift(std::uint32_t& s) {
   return s;
 }
 
-std::vector<int> noiseTable(const NoiseRecipe& recipe) {
-  Biquad filter = designFilter(recipe);
+// Cosines and sines of 2 pi j / N, so that bin k at sample t reads entry k t mod N.
+struct UnitCircle {
+  std::vector<double> cosine, sine;
+  UnitCircle() {
+    for (int j = 0; j < kNoiseTableLength; ++j) {
+      cosine.push_back(std::cos(2.0 * std::numbers::pi * j / kNoiseTableLength));
+      sine.push_back(std::sin(2.0 * std::numbers::pi * j / kNoiseTableLength));
+    }
+  }
+};
+
+std::vector<int> noiseTable(const NoiseRecipe& recipe, const UnitCircle& circle) {
+  const int n = kNoiseTableLength;
+  std::vector<int> bins;
+  std::vector<double> magnitude, phase;
   std::uint32_t state = recipe.seed;
-  std::vector<double> v;
-  for (int k = 0; k < kSettlingSamples + kNoiseTableLength; ++k) {
-    const double white = static_cast<double>(xorshift(state)) / 2147483648.0 - 1.0;
-    const double y = filter.step(white);
-    if (k >= kSettlingSamples) v.push_back(y);
+  for (int k = 1; k <= n / 2; ++k) {
+    const double m = magnitudeAt(recipe.shape, k * kWaveRate / n);
+    if (m < 1e-3) continue;
+    bins.push_back(k);
+    magnitude.push_back(m);
+    phase.push_back(2.0 * std::numbers::pi * (xorshift(state) / 4294967296.0));
+  }
+  std::vector<double> x(static_cast<std::size_t>(n));
+  auto synthesize = [&] {
+    std::fill(x.begin(), x.end(), 0.0);
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+      const double c = magnitude[i] * std::cos(phase[i]), s = magnitude[i] * std::sin(phase[i]);
+      for (int t = 0; t < n; ++t) {
+        const std::size_t j = static_cast<std::size_t>((static_cast<long>(bins[i]) * t) % n);
+        x[static_cast<std::size_t>(t)] += c * circle.cosine[j] - s * circle.sine[j];
+      }
+    }
+  };
+  synthesize();
+  for (int round = 0; round < kRefiningRounds; ++round) {
+    double energy = 0;
+    for (double v : x) energy += v * v;
+    const double limit = kClipCrest * std::sqrt(energy / n);
+    for (double& v : x) v = std::clamp(v, -limit, limit);
+    // Keep the phases of the clipped signal, restore the magnitudes.
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+      double re = 0, im = 0;
+      for (int t = 0; t < n; ++t) {
+        const std::size_t j = static_cast<std::size_t>((static_cast<long>(bins[i]) * t) % n);
+        re += x[static_cast<std::size_t>(t)] * circle.cosine[j];
+        im += x[static_cast<std::size_t>(t)] * circle.sine[j];
+      }
+      phase[i] = std::atan2(-im, re);
+    }
+    synthesize();
   }
   double peak = 0;
-  for (double y : v) peak = std::max(peak, std::fabs(y));
+  for (double v : x) peak = std::max(peak, std::fabs(v));
   std::vector<int> table;
-  for (double y : v) table.push_back(static_cast<int>(std::lround(y * recipe.peak / peak)));
+  for (double v : x) table.push_back(static_cast<int>(std::lround(v * recipe.peak / peak)));
   return table;
 }
 
@@ -252,8 +283,9 @@ int main(int argc, char** argv) {
   std::fprintf(out, "// Generated by speech/generator/GenerateSpeechTables.cpp at build time. Do not edit.\n");
   std::fprintf(out, "#include \"core/speech/SpeechTables.h\"\n\n");
   std::fprintf(out, "const std::int8_t kNoiseTables[kNoiseTableCount][kNoiseTableLength] = {\n");
+  const UnitCircle circle;
   for (const NoiseRecipe& recipe : kNoiseRecipes) {
-    const std::vector<int> table = noiseTable(recipe);
+    const std::vector<int> table = noiseTable(recipe, circle);
     std::fprintf(out, "  {\n");
     writeValues(out, table.data(), kNoiseTableLength, 24);
     std::fprintf(out, "  },\n");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A recorded sound: one buffer per channel of 16-bit integers (format 1) or
@@ -29,9 +30,14 @@ class Sample {
   void setPath(std::string path);
   const std::string& path() const { return path_; }
 
-  // WAV files; result codes in model/FileMessages.h.
-  int readWav();
-  int writeWav() const;
+  // WAV files; result codes in model/FileMessages.h. Wavetables of other
+  // synthesizers name their frame size in a `clm ` chunk: readWav puts the
+  // first kMaxClmTextBytes bytes of its body into clmText when given (empty
+  // when the file has none), and writeWav writes a non-empty clmText as that
+  // chunk between the format and the data.
+  static constexpr std::size_t kMaxClmTextBytes = 256;
+  int readWav(std::string* clmText = nullptr);
+  int writeWav(std::string_view clmText = {}) const;
 
   // Makes every channel buffer hold `length` values of `format`: 0, 2 for
   // format none, 3 when out of memory.

@@ -1,13 +1,15 @@
 // Reading and writing WAV files (RIFF, little-endian). The reader takes
 // integer PCM of 8 to 32 bits (in containers of 1 to 4 bytes) and 32-bit
 // float, also in the extensible format chunk, and skips unknown chunks; the
-// writer produces the plain 44-byte header followed by the frames.
+// writer produces the plain 44-byte header followed by the frames, with a
+// `clm ` chunk before the data when asked for one.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/model/FileMessages.h"
@@ -111,7 +113,21 @@ std::uint32_t Sample::findChunk(std::FILE* file, const char* identifier, std::ui
   return 0;
 }
 
-int Sample::readWav() {
+namespace {
+
+// The body of the `clm ` chunk, searched from the current position, cut to
+// Sample::kMaxClmTextBytes; empty when there is none.
+std::string clmChunkText(std::FILE* file, std::uint32_t riffSize) {
+  const std::uint32_t size = Sample::findChunk(file, "clm ", riffSize);
+  std::string text(std::min<std::size_t>(size, Sample::kMaxClmTextBytes), '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  return text;
+}
+
+}  // namespace
+
+int Sample::readWav(std::string* clmText) {
+  if (clmText) clmText->clear();
   OpenOutcome outcome;
   FileHandle file = openRegularFile(path_, outcome);
   if (outcome == OpenOutcome::NOT_REGULAR) return kWavNotRegular;
@@ -137,6 +153,10 @@ int Sample::readWav() {
   const int channels = layout.channels;
   const int width = layout.width;
 
+  if (clmText) {
+    if (std::fseek(file.get(), afterForm, SEEK_SET) != 0) return kWavBadFormat;
+    *clmText = clmChunkText(file.get(), riffSize);
+  }
   if (std::fseek(file.get(), afterForm, SEEK_SET) != 0) return kWavBadFormat;
   std::uint64_t dataBytes = findChunk(file.get(), "data", riffSize);
   if (dataBytes == 0) return kWavBadFormat;
@@ -187,7 +207,7 @@ int Sample::readWav() {
   return kWavOk;
 }
 
-int Sample::writeWav() const {
+int Sample::writeWav(std::string_view clmText) const {
   SafeFileWriter out(path_);
   if (!out.isOpen()) return kWavCannotOpen;
 
@@ -198,10 +218,13 @@ int Sample::writeWav() const {
   const auto blockAlign = static_cast<std::uint16_t>(channelCount * size);
   const std::uint32_t dataSize = static_cast<std::uint32_t>(channels) * static_cast<std::uint32_t>(frames) *
                                  static_cast<std::uint32_t>(size);
+  // A chunk of odd size is followed by a pad byte that its size does not count.
+  const auto clmSize = static_cast<std::uint32_t>(clmText.size());
+  const std::uint32_t clmBytes = clmText.empty() ? 0 : 8 + clmSize + (clmSize & 1);
 
   std::uint8_t head[44] = {};
   std::memcpy(head, "RIFF", 4);
-  putU32(head + 4, dataSize + 36);
+  putU32(head + 4, dataSize + 36 + clmBytes);
   std::memcpy(head + 8, "WAVEfmt ", 8);
   putU32(head + 16, 16);
   putU16(head + 20, static_cast<std::uint16_t>(tag));
@@ -212,7 +235,16 @@ int Sample::writeWav() const {
   putU16(head + 34, static_cast<std::uint16_t>(size * 8));
   std::memcpy(head + 36, "data", 4);
   putU32(head + 40, dataSize);
-  out.write(head, sizeof head);
+  out.write(head, 36);
+  if (clmBytes != 0) {
+    std::uint8_t chunkHead[8];
+    std::memcpy(chunkHead, "clm ", 4);
+    putU32(chunkHead + 4, clmSize);
+    out.write(chunkHead, sizeof chunkHead);
+    out.write(clmText.data(), clmText.size());
+    if (clmSize & 1) out.write("", 1);
+  }
+  out.write(head + 36, 8);
 
   if (size > 0 && channels > 0) {
     const std::size_t frameBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(size);

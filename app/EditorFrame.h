@@ -103,12 +103,15 @@ class EditorFrame : public wxFrame {
 
   // File commands, also reached from the wavetable panel's menu.
   void openWavetable();
+  void openWavetableFile(const wxString& path);
   void saveWavetable();
   void saveWavetableAs();
   // Reads a WAV file (the user settles its channels), makes it the current
   // recording and converts its sound into the current wavetable, named
   // after the file. Also for files dropped on the editor.
   void importSampleFile(const wxString& path);
+  // Reads a wavetable WAV of other synthesizers into the current table.
+  void importWavetableWavFile(const wxString& path);
 
  private:
   // The folder dialog; empty on Cancel.
@@ -129,6 +132,8 @@ class EditorFrame : public wxFrame {
   void onScanDevices(wxCommandEvent& event);
   void onImportSample();
   void onExportSample();
+  void onImportWavetableWav();
+  void onExportWavetableWav();
   // The sample panel's hooks, and WAV files dropped on the wavetable display.
   void connectSamplePanel();
   void onImportText(wxCommandEvent& event);
@@ -171,7 +176,7 @@ class EditorFrame : public wxFrame {
 
   // Own command identifiers of the menus.
   int idNewWavetable_, idNewTextWavetable_, idOpen_, idSave_, idSaveAs_;
-  int idImportSample_, idExportSample_, idImportText_, idExportText_;
+  int idImportSample_, idExportSample_, idImportWavetableWav_, idExportWavetableWav_, idImportText_, idExportText_;
   int idSelectAll_, idDeselectAll_;
   int idScanDevices_, idUpgradeFirmware_, idCalibrate_, idBackUp_, idRestore_;
 

@@ -3,12 +3,12 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
-#include "core/model/FileMessages.h"
-#include "core/model/Wavetable.h"
 #include "app/EditorFrame.h"
 #include "app/FileDialogs.h"
 #include "app/FileErrorReports.h"
 #include "app/controls/WavetablePanel.h"
+#include "core/model/FileMessages.h"
+#include "core/model/Wavetable.h"
 
 void EditorFrame::onNewWavetable(bool text) {
   if (isModified() && confirmDiscard() != wxYES) return;
@@ -18,7 +18,10 @@ void EditorFrame::onNewWavetable(bool text) {
 
 void EditorFrame::openWavetable() {
   const wxString path = askForPath(this, "Open a wavetable", kWavetableWildcard, wxFD_OPEN);
-  if (path.empty()) return;
+  if (!path.empty()) openWavetableFile(path);
+}
+
+void EditorFrame::openWavetableFile(const wxString& path) {
   // Opening replaces the table: unsaved edits are never dropped unasked.
   if (isModified() && confirmDiscard() != wxYES) return;
   std::unique_ptr<Wavetable> table = wavetablePanel_->loadWavetable(path);

@@ -2,16 +2,18 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 
-#include "core/shell/EditRouting.h"
 #include "app/EditorFrame.h"
 #include "app/controls/LyricsPanel.h"
 #include "app/controls/SamplePanel.h"
 #include "app/controls/WavetablePanel.h"
+#include "core/model/Wavetable.h"
+#include "core/shell/EditRouting.h"
 
 void EditorFrame::createMenus() {
-  for (int* id : {&idNewWavetable_, &idNewTextWavetable_, &idOpen_, &idSave_, &idSaveAs_, &idImportSample_,
-                  &idExportSample_, &idImportText_, &idExportText_, &idSelectAll_, &idDeselectAll_, &idScanDevices_,
-                  &idUpgradeFirmware_, &idCalibrate_, &idBackUp_, &idRestore_})
+  for (int* id :
+       {&idNewWavetable_, &idNewTextWavetable_, &idOpen_, &idSave_, &idSaveAs_, &idImportSample_, &idExportSample_,
+        &idImportWavetableWav_, &idExportWavetableWav_, &idImportText_, &idExportText_, &idSelectAll_, &idDeselectAll_,
+        &idScanDevices_, &idUpgradeFirmware_, &idCalibrate_, &idBackUp_, &idRestore_})
     *id = wxWindow::NewControlId();
 
   // Each item's handler is bound right after the item is appended.
@@ -39,6 +41,12 @@ void EditorFrame::createMenus() {
   file->Append(idExportSample_, _("Export Sample..."));
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { onExportSample(); }, idExportSample_);
+  file->Append(idImportWavetableWav_, _("Import Wavetable WAV..."));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onImportWavetableWav(); }, idImportWavetableWav_);
+  file->Append(idExportWavetableWav_, _("Export Wavetable WAV..."));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { onExportWavetableWav(); }, idExportWavetableWav_);
   file->AppendSeparator();
   file->Append(wxID_PREFERENCES, _("Preferences..."));
   Bind(wxEVT_MENU, &EditorFrame::onPreferences, this, wxID_PREFERENCES);
@@ -108,6 +116,8 @@ void EditorFrame::updateCommands() {
       {idNewWavetable_, !playing},
       {idNewTextWavetable_, !playing},
       {idOpen_, !playing},
+      {idImportWavetableWav_, !playing},
+      {idExportWavetableWav_, document_.wavetable() != nullptr && !document_.wavetable()->isSpeech()},
       {idSelectAll_, !playing},
       {idDeselectAll_, !playing},
       {wxID_CUT, !playing},

@@ -10,6 +10,7 @@
 #include "app/controls/SamplePanel.h"
 #include "app/controls/WaveDisplay.h"
 #include "app/controls/WavetablePanel.h"
+#include "core/dsp/WavetableWavInterop.h"
 #include "core/model/FileMessages.h"
 #include "core/model/Sample.h"
 
@@ -27,12 +28,20 @@ void EditorFrame::connectSamplePanel() {
     importSampleFile(path);
   };
   samplePanel_->onExport = [this] { onExportSample(); };
-  // A recording dropped on the wavetable display is taken as one dropped
-  // on the sample display: the table is made from it.
+  // A file dropped on the wavetable display: a .wtrs opens, a wavetable
+  // WAV of other synthesizers is imported as the table, and a recording is
+  // taken as one dropped on the sample display: the table is made from it.
   WaveDisplay* display = wavetablePanel_->display();
   display->DragAcceptFiles(true);
   display->Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& event) {
-    if (event.GetNumberOfFiles() > 0) importSampleFile(event.GetFiles()[0]);
+    if (event.GetNumberOfFiles() == 0) return;
+    const wxString path = event.GetFiles()[0];
+    if (wxFileName(path).GetExt().Lower() == "wtrs")
+      openWavetableFile(path);
+    else if (isWavetableWav(std::string(path.fn_str())))
+      importWavetableWavFile(path);
+    else
+      importSampleFile(path);
   });
 }
 

@@ -113,6 +113,12 @@ std::string wavMessage(int code) {
 
 }  // namespace
 
+bool isWavetableWav(const std::string& path) {
+  Sample sample(path);
+  std::string clm;
+  return sample.readWav(&clm) == kWavOk && clmFrameSize(clm) > 0;
+}
+
 WavetableWavImport importWavetableWav(const std::string& path, const WavetableWavImportOptions& options) {
   WavetableWavImport result;
   if (options.waveLength != 0 && !isWaveLength(options.waveLength)) {

@@ -54,6 +54,10 @@ struct WavetableWavImport {
 // waves, each frame repeated in turn.
 WavetableWavImport importWavetableWav(const std::string& path, const WavetableWavImportOptions& options = {});
 
+// A WAV file whose `clm ` chunk names a frame size: a wavetable rather than
+// a recording. False for anything unreadable.
+bool isWavetableWav(const std::string& path);
+
 struct WavetableWavExportOptions {
   // Samples per frame written, kMinFrameSize..kMaxFrameSize; 0 keeps the
   // table's wave length.

@@ -3,6 +3,7 @@
 // Modal dialogs in GUI tests: wxTEST_DIALOG with failures reported to
 // GoogleTest, and a dialog nobody expected cancelled instead of left open.
 #include <gtest/gtest.h>
+#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -74,3 +75,18 @@ class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile> {
   int id_;
 };
 
+// A single-choice dialog answered with entry `choice` (-1: cancelled).
+class ExpectChoice : public wxExpectModalBase<wxSingleChoiceDialog, ExpectChoice> {
+ public:
+  explicit ExpectChoice(int choice) : choice_(choice) {}
+
+ protected:
+  int OnInvoked(wxSingleChoiceDialog* dialog) const override {
+    if (choice_ < 0) return wxID_CANCEL;
+    dialog->SetSelection(choice_);
+    return wxID_OK;
+  }
+
+ private:
+  int choice_;
+};

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/EditorFrame.h"
+#include "bench/GuiBenchSupport.h"
 #include "core/device/ProtocolConstants.h"
 #include "core/device/SimulatedTransport.h"
 #include "core/model/Wavetable.h"
@@ -67,13 +68,7 @@ struct Window {
   }
   ~Window() {
     // The window goes before the transport it searches.
-    bool gone = false;
-    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-      gone = gone || e.GetEventObject() == frame;
-      e.Skip();
-    });
-    frame->Destroy();
-    while (!gone) wxTheApp->Yield(true);
+    destroyAndWait(frame);
   }
 };
 
@@ -117,20 +112,4 @@ BENCHMARK(BM_GuiThreadPerPoll)->UseManualTime()->Iterations(6)->Unit(benchmark::
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The window's preferences go to a folder of the benchmark's own.
-  const auto config = std::filesystem::temp_directory_path() / "zt3-bench-config";
-  std::filesystem::create_directories(config);
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  benchmark::Initialize(&argc, argv);
-  wxApp::SetInstance(new wxApp());
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "cannot start the GUI (is DISPLAY set?)\n");
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return 0;
-}
+int main(int argc, char** argv) { return runGuiBenchmarks(argc, argv); }

@@ -1,17 +1,19 @@
 // The main window's text file commands: lyrics from a file, and the text of
 // the speech table to a file.
+#include <sys/stat.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "app/EditorFrame.h"
 #include "app/FileDialogs.h"
+#include "app/FileErrorReports.h"
 #include "app/controls/LyricsPanel.h"
+#include "core/model/RegularFile.h"
 #include "core/model/SafeFileWriter.h"
 #include "core/model/Wavetable.h"
 #include "core/speech/SpeechPayload.h"
@@ -19,11 +21,7 @@
 namespace {
 
 // The most of a text file that is imported.
-constexpr std::uintmax_t kTextFileLimit = 0x40000;
-
-void tell(wxWindow* parent, const char* text) {
-  wxMessageBox(wxGetTranslation(text), _("Message"), wxOK | wxICON_EXCLAMATION, parent);
-}
+constexpr std::size_t kTextFileLimit = 0x40000;
 
 }  // namespace
 
@@ -32,20 +30,19 @@ void EditorFrame::onImportText(wxCommandEvent&) {
   if (chosen.empty()) return;
   const std::string path(chosen.fn_str());
   // Only a regular file: a pipe or a device would never end.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return tell(this, "Unable to read the file!");
-  std::uintmax_t size = std::filesystem::file_size(path, ec);
-  std::ifstream file(path, std::ios::binary);
-  if (ec || !file) return tell(this, "Unable to read the file!");
+  OpenOutcome outcome;
+  const FileHandle file = openRegularFile(path, outcome);
+  struct stat status {};
+  if (!file || fstat(fileno(file.get()), &status) != 0) return tellProblem(this, _("Unable to read the file!"));
+  std::size_t size = static_cast<std::size_t>(status.st_size);
   if (size > kTextFileLimit) {
     if (wxMessageBox(_("File is too big. Text will be truncated."), _("Message"), wxOK | wxCANCEL | wxICON_INFORMATION,
                      this) != wxOK)
       return;
     size = kTextFileLimit;
   }
-  std::string text(static_cast<std::size_t>(size), '\0');
-  file.read(text.data(), static_cast<std::streamsize>(size));
-  if (file.gcount() != static_cast<std::streamsize>(size)) return tell(this, "Unable to read the file!");
+  std::string text(size, '\0');
+  if (std::fread(text.data(), 1, size, file.get()) != size) return tellProblem(this, _("Unable to read the file!"));
   // The text is used up to its first zero byte, as the speech engine reads it.
   text.resize(std::strlen(text.c_str()));
   // The lyrics replace the current table: unsaved edits are never dropped unasked.
@@ -66,5 +63,5 @@ void EditorFrame::onExportText(wxCommandEvent&) {
   // A file that cannot be written entirely is not written at all.
   SafeFileWriter writer(std::string(chosen.fn_str()));
   writer.write(bytes, length);
-  if (!writer.isOpen() || !writer.commit()) tell(this, "Unable to create the file!");
+  if (!writer.isOpen() || !writer.commit()) tellProblem(this, _("Unable to create the file!"));
 }

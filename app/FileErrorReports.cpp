@@ -15,3 +15,7 @@ void report(const char* message, wxWindow* parent) {
 void reportWavetableError(int code, wxWindow* parent) { report(wavetableErrorMessage(code), parent); }
 
 void reportWaveError(int code, wxWindow* parent) { report(waveErrorMessage(code), parent); }
+
+void tellProblem(wxWindow* parent, const wxString& text) {
+  wxMessageBox(text, _("Message"), wxOK | wxICON_EXCLAMATION | wxCENTRE, parent);
+}

@@ -46,10 +46,6 @@ class RefusingDropTarget : public wxFileDropTarget {
   bool OnDropFiles(wxCoord, wxCoord, const wxArrayString&) override { return false; }
 };
 
-void tell(wxWindow* parent, const wxString& text) {
-  wxMessageBox(text, _("Message"), wxOK | wxICON_EXCLAMATION | wxCENTRE, parent);
-}
-
 // Why a receive left nothing behind, for the user.
 wxString receiveFailure(int kind, int slot, bool cancelled, const wxString& whatStays) {
   const wxString label = wxString::FromUTF8(slotLabel(kind, slot));
@@ -105,8 +101,8 @@ void LibraryPanel::createControls() {
 }
 
 wxListCtrl* LibraryPanel::createList(wxWindow* parent, int kind) {
-  auto* list = new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT, wxDefaultValidator,
-                              "listCtrl");
+  auto* list =
+      new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT, wxDefaultValidator, "listCtrl");
   list->SetBackgroundColour(kListBackground);
   const char* const headings[] = {"#", "Name", "No", "Len", "Sections"};
   for (int c = 0; c < 5; ++c) list->AppendColumn(wxGetTranslation(headings[c]));
@@ -151,7 +147,8 @@ void LibraryPanel::blankRows() {
 
 std::vector<std::string> LibraryPanel::destinations(int kind) const {
   std::vector<std::string> labels;
-  for (int slot = 0; slot < LibrarySlots::slotCount(kind); ++slot) labels.push_back(slots_.destinationLabel(kind, slot));
+  for (int slot = 0; slot < LibrarySlots::slotCount(kind); ++slot)
+    labels.push_back(slots_.destinationLabel(kind, slot));
   return labels;
 }
 
@@ -296,7 +293,7 @@ void LibraryPanel::receiveSlot(int kind, int slot, const wxString& whatStaysOnFa
       },
       [this, kind, slot, whatStaysOnFailure, done](Received& received) {
         // Part of a slot is no wavetable: it goes nowhere.
-        if (!received.ok) return tell(this, receiveFailure(kind, slot, received.cancelled, whatStaysOnFailure));
+        if (!received.ok) return tellProblem(this, receiveFailure(kind, slot, received.cancelled, whatStaysOnFailure));
         const Wavetable& t = *received.table;
         slots_.hold(kind, slot, t.header, t.data(), t.length);
         showRow(kind, slot);
@@ -344,13 +341,14 @@ void LibraryPanel::onOpen() {
   // The module would refuse most of a wavetable's chunks in a 4096-byte
   // text-to-speech slot, and a speech payload means nothing in a user slot.
   if (loaded->isSpeech() != (kind == kSlotKindSpeech)) {
-    tell(this, kind == kSlotKindSpeech ? _("This file holds a wavetable; a text-to-speech slot takes only speech.")
-                                       : _("This file holds speech; it goes into a text-to-speech slot."));
+    tellProblem(this, kind == kSlotKindSpeech
+                          ? _("This file holds a wavetable; a text-to-speech slot takes only speech.")
+                          : _("This file holds speech; it goes into a text-to-speech slot."));
     return;
   }
   std::shared_ptr<Wavetable> sent;
   if (loaded->length > static_cast<unsigned>(kUserSlotBytes)) {
-    tell(this, _("Imported wavetable is too large and will be cropped!"));
+    tellProblem(this, _("Imported wavetable is too large and will be cropped!"));
     sent = loaded->cropped(kUserSlotBytes);
   } else {
     sent = std::move(loaded);
@@ -383,8 +381,8 @@ bool LibraryPanel::storeInSlot(int kind, int slot, std::shared_ptr<Wavetable> se
         showRow(kind, slot);
         if (onSlotsChanged) onSlotsChanged();
         if (!result.ok)
-          tell(this, wxString::Format(_("The wavetable was not stored completely in slot %s."),
-                                      wxString::FromUTF8(slotLabel(kind, slot))));
+          tellProblem(this, wxString::Format(_("The wavetable was not stored completely in slot %s."),
+                                             wxString::FromUTF8(slotLabel(kind, slot))));
         done(result.ok);
       });
 }
@@ -394,9 +392,8 @@ bool LibraryPanel::sendCurrentWavetable(int slot) {
   const Wavetable* current = document.wavetable();
   if (!ready_ || !current || slot < 0 || slot >= kUserSlotCount) return false;
   // Only whole waves that fit go to the module.
-  std::shared_ptr<Wavetable> sent = current->length > static_cast<unsigned>(kUserSlotBytes)
-                                        ? current->cropped(kUserSlotBytes)
-                                        : current->clone();
+  std::shared_ptr<Wavetable> sent =
+      current->length > static_cast<unsigned>(kUserSlotBytes) ? current->cropped(kUserSlotBytes) : current->clone();
   const unsigned editsBefore = document.editCount();
   return storeInSlot(kSlotKindUser, slot, std::move(sent), [this, editsBefore](bool ok) {
     // Sent is as good as saved, unless the table was edited meanwhile.

@@ -3,14 +3,11 @@
 // take the user's clicks. Measured in the main window on the X server of
 // scripts/with-xvfb.sh:
 // - the longest turn of the window's event loop while the conversion runs
-//   (what a user would feel as a stall), and the conversion's own time per
-//   second of sound;
-// - how long Cancel holds the window: it waits for the conversion to stop
-//   at its next step.
+//   (what a user would feel as a stall) and the whole conversion's time.
+// How long Cancel holds the window is measured in S2WBench.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/choice.h>
-#include <wx/gauge.h>
 #include <wx/init.h>
 #include <wx/textctrl.h>
 
@@ -95,29 +92,6 @@ BENCHMARK(BM_MinuteConversionInTheWindow)
     ->Arg(1)
     ->UseManualTime()
     ->Iterations(2)
-    ->Unit(benchmark::kMillisecond);
-
-void BM_CancelHoldsTheWindow(benchmark::State& state) {
-  const std::string file = minuteFile();
-  if (file.empty()) return state.SkipWithError("cannot write the recording");
-  Window w;
-  w.setUp(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    w.frame->importSampleFile(file);
-    // Well under way before the user changes their mind.
-    w.turnUntil([&] { return !w.panel().converting() || w.panel().conversionGauge()->GetValue() >= 20; });
-    if (!w.panel().converting()) return state.SkipWithError("the conversion ended before Cancel");
-    const auto start = Clock::now();
-    w.panel().cancelConversion();
-    state.SetIterationTime(secondsSince(start));
-  }
-}
-BENCHMARK(BM_CancelHoldsTheWindow)
-    ->ArgName("algorithm")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

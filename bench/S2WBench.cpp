@@ -22,15 +22,20 @@ namespace {
 
 constexpr int kSeconds = 60;
 
+// The conversions' trace files go where they bother nobody.
+void traceIntoTemporaryFolder() {
+  const auto traces = std::filesystem::temp_directory_path() / "zt3-s2w-bench";
+  std::filesystem::create_directories(traces);
+  setTraceDirectory(traces.string());
+}
+
 void convertMinute(benchmark::State& state, int algorithm) {
   const auto sample = recordingLike(kSeconds);
   if (!sample) {
     state.SkipWithError("no memory for the sample");
     return;
   }
-  const auto traces = std::filesystem::temp_directory_path() / "zt3-s2w-bench";
-  std::filesystem::create_directories(traces);
-  setTraceDirectory(traces.string());
+  traceIntoTemporaryFolder();
   const std::int16_t* samples = sample->channel16(0);
   const S2WParams params{firstIndexAbove(samples, sample->length, 3277), lastIndexAbove(samples, sample->length, 328),
                          4096, 256, kRecordingRate};
@@ -60,6 +65,7 @@ BENCHMARK(BM_PitchKeeper)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 void cancelMinute(benchmark::State& state, int algorithm) {
   const auto sample = recordingLike(kSeconds);
   if (!sample) return state.SkipWithError("no memory for the sample");
+  traceIntoTemporaryFolder();
   const std::int16_t* samples = sample->channel16(0);
   const S2WParams params{firstIndexAbove(samples, sample->length, 3277), lastIndexAbove(samples, sample->length, 328),
                          4096, 256, kRecordingRate};

@@ -178,6 +178,7 @@ class EditorFrame : public wxFrame {
   int idNewWavetable_, idNewTextWavetable_, idOpen_, idSave_, idSaveAs_;
   int idImportSample_, idExportSample_, idImportWavetableWav_, idExportWavetableWav_, idImportText_, idExportText_;
   int idSelectAll_, idDeselectAll_;
+  int idUndo_ = wxID_NONE, idRedo_ = wxID_NONE;
   int idScanDevices_, idUpgradeFirmware_, idCalibrate_, idBackUp_, idRestore_;
 
   // Windows.

@@ -9,6 +9,19 @@
 #include "core/model/Wavetable.h"
 #include "core/shell/EditRouting.h"
 
+namespace {
+
+constexpr const char* kUndoAccelerator = "CTRL+Z";
+constexpr const char* kRedoAccelerator = "CTRL+SHIFT+Z";
+
+// "Undo Normalize", or plain "Undo" when there is nothing to undo.
+wxString historyItemLabel(const wxString& verb, const std::string& action, const char* accelerator) {
+  const wxString named = action.empty() ? verb : verb + " " + wxGetTranslation(wxString::FromUTF8(action));
+  return named + "\t" + accelerator;
+}
+
+}  // namespace
+
 void EditorFrame::createMenus() {
   for (int* id :
        {&idNewWavetable_, &idNewTextWavetable_, &idOpen_, &idSave_, &idSaveAs_, &idImportSample_, &idExportSample_,
@@ -60,6 +73,24 @@ void EditorFrame::createMenus() {
   Bind(wxEVT_MENU, &EditorFrame::onExit, this, wxID_EXIT);
 
   auto* edit = new wxMenu;
+  // Named after what they would do by updateCommands, which runs after every
+  // change of the history: the edits and their undoing here, the rest where
+  // the main window follows the document.
+  idUndo_ = wxWindow::NewControlId();
+  idRedo_ = wxWindow::NewControlId();
+  edit->Append(idUndo_, historyItemLabel(_("Undo"), {}, kUndoAccelerator));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { document_.undo(); }, idUndo_);
+  edit->Append(idRedo_, historyItemLabel(_("Redo"), {}, kRedoAccelerator))
+      ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Y'));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { document_.redo(); }, idRedo_);
+  document_.addObserver([this](DocumentChange change) {
+    if (change == DocumentChange::WAVETABLE_EDITED || change == DocumentChange::SAMPLE_EDITED ||
+        change == DocumentChange::WAVETABLE_RESTORED || change == DocumentChange::SAMPLE_RESTORED)
+      updateCommands();
+  });
+  edit->AppendSeparator();
   edit->Append(idSelectAll_, _("Select All\tCTRL-A"));
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { onEdit(EditCommand::SELECT_ALL); }, idSelectAll_);
@@ -123,6 +154,9 @@ void EditorFrame::updateCommands() {
       {wxID_CUT, !playing},
       {wxID_COPY, !playing},
       {wxID_PASTE, !playing},
+      // The voice plays snapshots, so undo and redo need not wait for it.
+      {idUndo_, document_.history().canUndo()},
+      {idRedo_, document_.history().canRedo()},
       {idScanDevices_, free},
       {idCalibrate_, free && deviceState_.connected},
       // A module in its bootloader can still be given a firmware.
@@ -139,6 +173,9 @@ void EditorFrame::updateCommands() {
   };
   wxMenuBar* bar = GetMenuBar();
   for (const auto& command : commands) bar->Enable(command.id, command.enabled);
+  const EditHistory& history = document_.history();
+  bar->SetLabel(idUndo_, historyItemLabel(_("Undo"), history.undoLabel(), kUndoAccelerator));
+  bar->SetLabel(idRedo_, historyItemLabel(_("Redo"), history.redoLabel(), kRedoAccelerator));
   wavetablePanel_->enableSending(free && deviceState_.ready());
   lyricsPanel_->enableSending(free && deviceState_.ready());
   // The wavetable panel's own menu edits only while the wavetable is silent.

@@ -144,14 +144,18 @@ void LyricsPanel::enableSending(bool on) {
 
 void LyricsPanel::onRender() {
   const std::string lyrics = text();
-  render(lyrics, lyrics);
+  startRender(lyrics, lyrics, Request{}.key, true);
 }
 
 void LyricsPanel::render(const std::string& text, const std::string& name, int key) {
+  startRender(text, name, key, false);
+}
+
+void LyricsPanel::startRender(const std::string& text, const std::string& name, int key, bool undoable) {
   rendering_ = true;
   {
     std::lock_guard lock(mutex_);
-    pending_ = Request{text, name, key, ++generation_, pronunciations_.snapshot()};
+    pending_ = Request{text, name, key, undoable, ++generation_, pronunciations_.snapshot()};
   }
   wake_.notify_all();
 }
@@ -182,8 +186,12 @@ void LyricsPanel::apply(const Request& request, SpokenText& spoken) {
   spoken.speech->setName(request.name);
   frame_.stopPreview();
   Document& document = frame_.document();
-  document.setWavetable(std::move(spoken.sung));
-  document.setSpeechTable(std::move(spoken.speech));
+  if (request.undoable) {
+    document.replaceWavetable("Render", std::move(spoken.sung), std::move(spoken.speech));
+  } else {
+    document.setWavetable(std::move(spoken.sung));
+    document.setSpeechTable(std::move(spoken.speech));
+  }
   frame_.keyboard()->setKeyState(VirtualKeyboard::MARKED_KEY, request.key, false);
 }
 

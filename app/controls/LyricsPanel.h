@@ -41,7 +41,9 @@ class LyricsPanel : public wxPanel {
 
   // Renders `text` and makes its tables the document's current ones, named
   // `name` (16 characters at most), with `key` marked on the keyboard. A
-  // text that gives no wave changes nothing.
+  // text that gives no wave changes nothing. The tables start a new
+  // history, as opened ones; the Render button's replace the current ones
+  // as an edit that can be undone.
   void render(const std::string& text, const std::string& name, int key = 60);
   // A render was asked for and has not arrived yet.
   bool isRendering() const { return rendering_; }
@@ -66,11 +68,13 @@ class LyricsPanel : public wxPanel {
   struct Request {
     std::string text, name;
     int key = 60;
+    bool undoable = false;
     unsigned generation = 0;
     std::shared_ptr<const UserDictionary> dictionary;
   };
   void showPhonemes();
   void onRender();
+  void startRender(const std::string& text, const std::string& name, int key, bool undoable);
   void onSend();
   void renderLoop();
   void apply(const Request& request, SpokenText& spoken);

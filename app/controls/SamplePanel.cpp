@@ -44,11 +44,17 @@ SamplePanel::SamplePanel(wxWindow* parent, PreviewControls& controls, Document& 
   // Edits go to the document, which marks them unsaved and lets the voice
   // hear them; another recording from anywhere is shown here. A conversion
   // under way belongs to what was current when it started.
+  editor_->onBeforeEdit = [this](const SampleEdit& edit) { document_.recordSample(edit); };
   editor_->onEdited = [this] { document_.sampleEdited(); };
   observer_ = document_.addObserver([this](DocumentChange change) {
     if (change == DocumentChange::SAMPLE || change == DocumentChange::WAVETABLE || change == DocumentChange::MODE)
       cancelConversion();
     if (change == DocumentChange::SAMPLE) showSample(document_.sample());
+    if (change == DocumentChange::SAMPLE_RESTORED) {
+      editor_->showChanged();
+      showEdit();
+      showView();
+    }
   });
   showSample(document_.sample());
   const wxSize needed = GetSizer()->GetMinSize();
@@ -176,7 +182,7 @@ void SamplePanel::bindEvents() {
     scrollBar_->Bind(type, &SamplePanel::onScrollBar, this);
   }
   mark_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { markSound(); });
-  build_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { convert(); });
+  build_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { startConversion({}, true); });
   cancel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { cancelConversion(); });
   // A WAV file dropped anywhere on the panel is imported.
   for (wxWindow* target : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(display_)}) {
@@ -245,7 +251,9 @@ int SamplePanel::waveLength() const {
   return kWaveLengths[item == wxNOT_FOUND ? 0 : item];
 }
 
-void SamplePanel::convert(const std::string& name) {
+void SamplePanel::convert(const std::string& name) { startConversion(name, false); }
+
+void SamplePanel::startConversion(const std::string& name, bool undoable) {
   Sample* sample = editor_->sample();
   if (!sample || job_) return;
   const int count = SampleEditor::waveCountOf(count_->GetValue().utf8_string());
@@ -265,6 +273,7 @@ void SamplePanel::convert(const std::string& name) {
   };
   hooks.finished = [this, number] { CallAfter([this, number] { finishConversion(number); }); };
   jobName_ = name;
+  jobUndoable_ = undoable;
   gauge_->SetValue(0);
   job_ = std::make_unique<BackgroundConversion>(registry_.algorithm(item == wxNOT_FOUND ? 0 : item), std::move(copy),
                                                 params, std::move(hooks));
@@ -300,7 +309,11 @@ void SamplePanel::finishConversion(unsigned job) {
   } else if (Wavetable* current = document_.wavetable()) {
     table->setName(current->nameString());
   }
-  document_.setWavetable(std::move(table));
+  if (jobUndoable_) {
+    document_.replaceWavetable("Build", std::move(table));
+  } else {
+    document_.setWavetable(std::move(table));
+  }
 }
 
 // --- Enabling --------------------------------------------------------------------------

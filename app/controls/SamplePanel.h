@@ -46,7 +46,9 @@ class SamplePanel : public wxPanel {
   // Places the conversion markers around the recording's sound.
   void markSound();
   // Converts the marked stretch with the current settings; the table is
-  // named `name`, or after the current table when name is empty.
+  // named `name`, or after the current table when name is empty. Its table
+  // starts a new history, as an imported one; Build's table replaces the
+  // current one as an edit that can be undone.
   void convert(const std::string& name = {});
   bool converting() const { return job_ != nullptr; }
   // Stops a running conversion; the current wavetable stays as it was.
@@ -95,6 +97,7 @@ class SamplePanel : public wxPanel {
   void showScrollPosition(int offset, int maxOffset);
   void showView();
   int waveLength() const;
+  void startConversion(const std::string& name, bool undoable);
   // Worker reports, on the GUI thread; `job` tells a stale report from the current one.
   void showConversionProgress(unsigned job, int percent);
   void finishConversion(unsigned job);
@@ -125,4 +128,5 @@ class SamplePanel : public wxPanel {
   std::unique_ptr<BackgroundConversion> job_;
   unsigned jobNumber_ = 0;
   std::string jobName_;  // empty: the current table's name
+  bool jobUndoable_ = false;
 };

@@ -80,11 +80,14 @@ WavetablePanel::WavetablePanel(wxWindow* parent, PreviewControls& controls, Docu
   createControls();
   createContextMenu();
   bindEvents();
-  // Edits go to the document, which marks them unsaved and lets the voice
-  // hear them; a new table from anywhere is shown here.
+  // Edits go to the document, which records them for undo, marks them
+  // unsaved and lets the voice hear them; a new table from anywhere is shown
+  // here, and so is one that undo or redo changed.
+  editor_->onBeforeEdit = [this](const TableEdit& edit) { document_.recordWavetable(edit); };
   editor_->onEdited = [this](bool voiceHears) { document_.wavetableEdited(voiceHears); };
   observer_ = document_.addObserver([this](DocumentChange change) {
     if (change == DocumentChange::WAVETABLE) showWavetable(document_.wavetable());
+    if (change == DocumentChange::WAVETABLE_RESTORED) showChangedTable();
   });
   // With the toolkit's natural control sizes the row of controls can need
   // more than 650 pixels; the panel never gets so narrow that Send is cut off.
@@ -224,6 +227,19 @@ void WavetablePanel::showWavetable(Wavetable* table) {
   }
   setQualityChoice(qualityItem(table->quality()));
   editor_->show(table);
+  steps_->SetRange(0, editor_->stepsLimit());
+  steps_->SetValue(table->header.sections);
+  showView();
+}
+
+void WavetablePanel::showChangedTable() {
+  Wavetable* table = editor_->table();
+  if (!table) return;
+  name_->ChangeValue(wideName(table->nameString()));
+  count_->SetLabel(wxString::Format("%i", table->header.waveCount));
+  length_->SetLabel(wxString::Format("%i", table->header.waveLength));
+  setQualityChoice(qualityItem(table->quality()));
+  editor_->showChanged();
   steps_->SetRange(0, editor_->stepsLimit());
   steps_->SetValue(table->header.sections);
   showView();

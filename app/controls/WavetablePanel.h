@@ -79,6 +79,8 @@ class WavetablePanel : public wxPanel {
   void createContextMenu();
   void bindEvents();
   void setQualityChoice(int index);
+  // Shows the current table again after undo or redo changed it in place.
+  void showChangedTable();
   // Shows the table's new size after a cut or paste, and what went wrong.
   void showClipboardEdit(int code);
   void reportEditResult(int code);

@@ -1,9 +1,13 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/document/EditChange.h"
+#include "core/document/EditHistory.h"
 
 class PreviewEngine;
 class Sample;
@@ -16,14 +20,17 @@ inline constexpr int kTextMode = 2;
 
 // What changed in a document; observers are told after the change.
 enum class DocumentChange {
-  WAVETABLE,         // another table (or none) became the current one
-  WAVETABLE_EDITED,  // the current table's waves or header changed in place
-  SAMPLE,            // another sample (or none) became the current one
-  SAMPLE_EDITED,     // the current sample changed in place
-  SPEECH,            // another speech table (or none)
-  MODIFIED,          // the modified state
-  MODE,              // the editor mode
+  WAVETABLE,           // another table (or none) became the current one
+  WAVETABLE_EDITED,    // the current table's waves or header changed in place
+  SAMPLE,              // another sample (or none) became the current one
+  SAMPLE_EDITED,       // the current sample changed in place
+  SPEECH,              // another speech table (or none)
+  MODIFIED,            // the modified state
+  MODE,                // the editor mode
+  WAVETABLE_RESTORED,  // undo or redo changed the current table in place: views show it anew
+  SAMPLE_RESTORED,     // undo or redo changed the current sample in place
 };
+// The history of undo and redo changes only with the changes above.
 
 // What the editor is working on: the current wavetable, the current sample,
 // the speech table of text mode, the editor mode and whether there are
@@ -84,12 +91,41 @@ class Document {
   // Lets go of everything: no mode, nothing unsaved.
   void clear();
 
+  // Undo and redo. An editor tells the document what it is about to change
+  // just before it changes the current table or sample in place; the
+  // change then ends with wavetableEdited or sampleEdited, which keep it as
+  // a record. A change that was not announced so drops the history, which
+  // would no longer fit the objects. A new current table, sample or speech
+  // table given by setWavetable, setSample or setSpeechTable (New, Open,
+  // the imports) starts a new history.
+  void recordWavetable(const TableEdit& edit);
+  void recordSample(const SampleEdit& edit);
+  // A table the user made from the current one's sources (a conversion, a
+  // rendered text) takes its place as a change that can be undone, with
+  // nothing unsaved in it; speech, when given, replaces the speech table too.
+  void replaceWavetable(const std::string& label, std::unique_ptr<Wavetable> table);
+  void replaceWavetable(const std::string& label, std::unique_ptr<Wavetable> table, std::unique_ptr<Wavetable> speech);
+  // False when there is nothing to undo or redo, or no memory to do it (the
+  // history is then dropped). The voice hears the outcome as after an edit.
+  bool undo();
+  bool redo();
+  const EditHistory& history() const { return history_; }
+  EditHistory& history() { return history_; }
+
  private:
   void notify(DocumentChange change);
   void publishWavetable();
   void publishSample();
   // Sets both unsaved states, telling the observers when modified() changes.
   void setUnsaved(bool wavetable, bool sample);
+  // A history that starts from the objects as they are now.
+  void restartHistory();
+  // Keeps the announced change of `subject`, which left `length` samples of
+  // storage; an unannounced or other change drops the history instead.
+  void keepRecord(EditSubject subject, std::size_t length);
+  bool step(bool undo);
+  void replace(const std::string& label, std::unique_ptr<Wavetable> table, bool withSpeech,
+               std::unique_ptr<Wavetable> speech);
 
   std::unique_ptr<Wavetable> wavetable_;
   std::unique_ptr<Sample> sample_;
@@ -98,6 +134,8 @@ class Document {
   bool modified_ = false;
   bool sampleModified_ = false;
   unsigned wavetableChanges_ = 0;
+  EditHistory history_;
+  std::optional<EditRecord> pending_;  // announced, not made yet
   PreviewEngine* voice_ = nullptr;
   std::vector<std::pair<int, Observer>> observers_;
   int nextObserverId_ = 1;

@@ -21,6 +21,20 @@ constexpr int kConversionRate = 44100;
 
 }  // namespace
 
+const char* gainLabel(SampleGain gain) {
+  switch (gain) {
+    case SampleGain::NORMALIZE:
+      return "Normalize";
+    case SampleGain::FADE_IN:
+      return "Fade In";
+    case SampleGain::FADE_OUT:
+      return "Fade Out";
+    case SampleGain::NOISE_GATE:
+      return "Noise Gate";
+  }
+  return "";
+}
+
 SampleEditor::SampleEditor(WaveDisplayModel& display) : display_(display) {
   display_.setMarkerColour(kPlaybackMarker, 0.36f, 0.6f, 0.18f, 0.75f);
   display_.setSnap(1.0f);
@@ -54,6 +68,10 @@ void SampleEditor::refreshData() {
   const float end = sample_ ? static_cast<float>(sample_->length) : 0.0f;
   for (int m : {kCursorMarker, kStartMarker, kEndMarker})
     display_.setMarker(m, std::clamp(display_.getMarkerPosition(m), 0.0f, end), m);
+}
+
+void SampleEditor::beforeEdit(const SampleEdit& edit) {
+  if (onBeforeEdit) onBeforeEdit(edit);
 }
 
 void SampleEditor::edited() {
@@ -98,6 +116,7 @@ bool SampleEditor::applyGain(SampleGain gain) {
   if (s.length == 0) s = {0, sample_->length, 1};
   if (s.length == 0) return false;
   std::int16_t* run = sample_->channel16(0) + s.start;
+  beforeEdit({gainLabel(gain), {{s.start, s.length, s.length}}});
   switch (gain) {
     case SampleGain::NORMALIZE:
       if (!normalizeRun(run, s.length)) return false;
@@ -136,6 +155,7 @@ bool SampleEditor::copy() {
 bool SampleEditor::cut() {
   const SampleSelection s = selection();
   if (!copy()) return false;
+  beforeEdit({"Cut", {{s.start, s.length, 0}}});
   removeFrames(*sample_, s.start, s.length);
   display_.shiftMarkers(static_cast<float>(s.start + s.length), -static_cast<float>(s.length));
   display_.setRange(0, static_cast<float>(s.start), static_cast<float>(s.start));
@@ -150,6 +170,7 @@ bool SampleEditor::paste() {
   const int n = static_cast<int>(clipboard_.size());
   const int at = static_cast<int>(
       std::clamp(display_.getMarkerPosition(kCursorMarker), 0.0f, static_cast<float>(sample_->length)));
+  beforeEdit({"Paste", {{at, 0, n}}});
   if (!insertFrames(*sample_, at, clipboard_.data(), n)) return false;
   refreshData();
   const float from = static_cast<float>(at);
@@ -165,6 +186,9 @@ bool SampleEditor::paste() {
 bool SampleEditor::trim() {
   const SampleSelection s = selection();
   if (s.length == 0) return false;
+  // The tail goes first, so that the head's place is the same before and after it.
+  const int end = s.start + s.length;
+  beforeEdit({"Trim", {{end, sample_->length - end, 0}, {0, s.start, 0}}});
   keepFrames(*sample_, s.start, s.length);
   display_.shiftMarkers(0, -static_cast<float>(s.start));
   display_.deselectAll();

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/document/EditChange.h"
 #include "core/dsp/S2WAlgorithm.h"
 
 class Sample;
@@ -19,6 +20,8 @@ struct SampleSelection {
 
 // The edits of the sample editor's menu that change levels, not length.
 enum class SampleGain { NORMALIZE, FADE_IN, FADE_OUT, NOISE_GATE };
+// What Undo and Redo call a gain.
+const char* gainLabel(SampleGain gain);
 
 // What the sample editor does without a window: it shows the current
 // recording on a wave display, places the conversion markers around the
@@ -48,8 +51,14 @@ class SampleEditor {
   void show(Sample* sample);
   Sample* sample() const { return sample_; }
 
+  // Called just before every edit of the samples with what it changes, so
+  // that the edit can be undone.
+  std::function<void(const SampleEdit& edit)> onBeforeEdit;
   // Called after every edit that changed the samples.
   std::function<void()> onEdited;
+  // The samples were changed from outside (undo, redo): the display shows
+  // them again; markers beyond the end stay on it.
+  void showChanged() { refreshData(); }
 
   // The selection, empty while none is shown.
   SampleSelection selection() const;
@@ -92,6 +101,7 @@ class SampleEditor {
   bool editable() const;
   // The display shows the sample's samples again, and the markers stay on it.
   void refreshData();
+  void beforeEdit(const SampleEdit& edit);
   void edited();
 
   WaveDisplayModel& display_;

@@ -20,6 +20,23 @@ const char* editErrorMessage(int code) {
   return clipboardErrorMessage(code);
 }
 
+const char* operationLabel(WaveOperation operation) {
+  switch (operation) {
+    case WaveOperation::NORMALIZE_TABLE:
+    case WaveOperation::NORMALIZE_WAVES:
+      return "Normalize";
+    case WaveOperation::ALIGN_PHASES:
+      return "Align Phases";
+    case WaveOperation::BITCRUSH:
+      return "Bitcrush";
+    case WaveOperation::COMPRESS:
+      return "Compress";
+    case WaveOperation::SMOOTH:
+      return "Smooth";
+  }
+  return "";
+}
+
 WavetableEditor::WavetableEditor(WaveDisplayModel& display) : display_(display) {
   display_.setMarkerFlags(kCursorMarker, kCursorFlags);
   display_.setMarkerColour(kCursorMarker, 0.75f, 0.6f, 0.0f, 0.35f);
@@ -51,6 +68,16 @@ void WavetableEditor::show(Wavetable* table) {
   display_.resetView();
 }
 
+void WavetableEditor::beforeEdit(const TableEdit& edit) {
+  if (onBeforeEdit) onBeforeEdit(edit);
+}
+
+void WavetableEditor::showChanged() {
+  if (!table_) return;
+  refreshData();
+  restoreFixedMarkers();
+}
+
 void WavetableEditor::edited(bool voiceHears) {
   if (onEdited) onEdited(voiceHears);
 }
@@ -79,6 +106,10 @@ bool WavetableEditor::apply(WaveOperation operation, int bits) {
   const int first = span.count != 0 ? span.first : 0;
   const int end = span.count != 0 ? span.first + span.count : table_->header.waveCount;
   Wavetable& t = *table_;
+  // Aligning phases rebuilds the levels of every wave, not only the selected ones.
+  const int changedFirst = operation == WaveOperation::ALIGN_PHASES ? 0 : first;
+  const int changedCount = (operation == WaveOperation::ALIGN_PHASES ? t.header.waveCount : end) - changedFirst;
+  beforeEdit({operationLabel(operation), {changedFirst, changedCount, changedCount}});
   switch (operation) {
     case WaveOperation::NORMALIZE_TABLE:
       normalize(t, false, first, end);
@@ -119,6 +150,7 @@ int WavetableEditor::cut() {
   if (span.first >= table_->header.waveCount) return kClipboardOk;
   const int n = std::max(span.count, 1);
   if (table_->header.waveCount - n < kMinWaveCount) return kEditTooFewWaves;
+  beforeEdit({"Cut", {span.first, n, 0}});
   const int code = cutWaves(*table_, clipboard_, span.first, n);
   if (code != kClipboardOk) return code;
   refreshData();
@@ -147,6 +179,7 @@ int WavetableEditor::paste() {
   // clamps its view to nothing; the user's view comes back with the data.
   const float zoom = display_.zoom();
   const float offset = display_.offset();
+  beforeEdit({"Paste", {i, 0, n}});
   const int code = pasteWaves(*table_, clipboard_, i, [this] { display_.setData(nullptr, 0); });
   if (code == kClipboardNoMemory) edited(true);  // the table lost its data
   if (code != kClipboardOk) return code;
@@ -192,6 +225,7 @@ int WavetableEditor::stepsLimit() const {
 void WavetableEditor::setSteps(int value) {
   if (!table_) return;
   const int v = std::min(value, stepsLimit());
+  beforeEdit({"Steps", {}, true});
   table_->header.sections = static_cast<std::uint8_t>(v <= 0 ? 1 : v);
   updateStepMarkers(table_->header.sections);
   edited(false);
@@ -199,6 +233,7 @@ void WavetableEditor::setSteps(int value) {
 
 void WavetableEditor::setQuality(Quality quality) {
   if (!table_) return;
+  beforeEdit({"Quality", {}});
   std::uint8_t& flags = table_->header.flags;
   flags = static_cast<std::uint8_t>(flags & ~kQualityMask);
   if (quality == Quality::Smooth) flags |= kQualitySmooth;
@@ -209,6 +244,7 @@ void WavetableEditor::setQuality(Quality quality) {
 
 void WavetableEditor::setName(std::string_view name) {
   if (!table_) return;
+  beforeEdit({"Rename", {}, true});
   table_->setName(name);
   edited(false);
 }

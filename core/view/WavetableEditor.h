@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "core/document/EditChange.h"
 #include "core/dsp/WaveClipboard.h"
 #include "core/model/WavetableHeader.h"
 
@@ -25,6 +26,8 @@ inline constexpr int kEditTooFewWaves = 16;
 
 // The message a front end shows for a cut or paste result, or nullptr for none.
 const char* editErrorMessage(int code);
+// What Undo and Redo call an operation.
+const char* operationLabel(WaveOperation operation);
 
 // What the wavetable editor does without a window: it shows the current
 // table on a wave display (every wave at full length, one after the other),
@@ -56,9 +59,15 @@ class WavetableEditor {
   void show(Wavetable* table);
   Wavetable* table() const { return table_; }
 
+  // Called just before every change of the table with what it changes,
+  // so that the change can be undone.
+  std::function<void(const TableEdit& edit)> onBeforeEdit;
   // Called after every change of the table; voiceHears is false for the
   // changes the preview voice does not read (name, sections, quality flag).
   std::function<void(bool voiceHears)> onEdited;
+  // The table was changed from outside (undo, redo): the display shows its
+  // waves, size and sections again, the view and selection stay.
+  void showChanged();
 
   // A table with waves to edit (not a speech payload).
   bool canEdit() const;
@@ -101,6 +110,7 @@ class WavetableEditor {
   // After a cut or paste: the capacity mark stays where a slot ends and the
   // sections are laid out again over the new number of waves.
   void restoreFixedMarkers();
+  void beforeEdit(const TableEdit& edit);
   void edited(bool voiceHears);
 
   WaveDisplayModel& display_;

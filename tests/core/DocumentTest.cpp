@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/document/Document.h"
+#include "core/dsp/WavetableOperations.h"
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
 #include "core/voice/PreviewEngine.h"
@@ -182,6 +183,47 @@ TEST(Document, TheVoiceHearsEveryChangeAtItsNextBufferAndNeverReadsTheDocumentsT
   render(engine, 1);
   EXPECT_EQ(peakOf(render(engine, 1)), 0);
   EXPECT_EQ(engine.state(), PREVIEW_SAMPLE);
+  engine.collectRetired();
+  document.attachVoice(nullptr);
+}
+
+TEST(Document, TheVoiceHearsUndoAndRedoWhileANoteSounds) {
+  PreviewControls controls;
+  PreviewEngine engine(controls);
+  Document document;
+  document.attachVoice(&engine);
+  document.setWavetable(sineWavetable(4, 256, 5000.0));
+  engine.play(PREVIEW_WAVETABLE, 60);
+  EXPECT_GT(peakOf(render(engine, 4)), 1000);
+
+  // One bit rounds every sample of this quiet table to silence.
+  document.recordWavetable({"Bitcrush", {0, 4, 4}});
+  bitcrush(*document.wavetable(), 1, 0, 4);
+  document.wavetableEdited();
+  render(engine, 1);
+  EXPECT_EQ(peakOf(render(engine, 2)), 0);
+  ASSERT_TRUE(document.undo());
+  render(engine, 1);
+  EXPECT_GT(peakOf(render(engine, 2)), 1000) << "the undone table sounds";
+  ASSERT_TRUE(document.redo());
+  render(engine, 1);
+  EXPECT_EQ(peakOf(render(engine, 2)), 0);
+  EXPECT_EQ(engine.state(), PREVIEW_WAVETABLE) << "the note went on throughout";
+
+  // The sample's voice too: a fade to silence, undone.
+  document.setSample(monoSample(44100, 8000));
+  controls.startMarker = 0;
+  controls.endMarker = 44000;
+  engine.play(PREVIEW_SAMPLE, 60);
+  render(engine, 2);
+  document.recordSample({"Fade Out", {{0, 44100, 44100}}});
+  std::fill_n(document.sample()->channel16(0), 44100, std::int16_t{0});
+  document.sampleEdited();
+  render(engine, 1);
+  EXPECT_EQ(peakOf(render(engine, 1)), 0);
+  ASSERT_TRUE(document.undo());
+  render(engine, 1);
+  EXPECT_GT(peakOf(render(engine, 1)), 500) << "the undone fade sounds";
   engine.collectRetired();
   document.attachVoice(nullptr);
 }

@@ -110,7 +110,43 @@ void BM_PrepareLevels(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kWaves);
 }
-BENCHMARK(BM_PrepareLevels)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Lengths that are not powers of two (1000 = 2^3 5^3, 1023 = 3 11 31, 1021 a
+// prime, 700 = 2^2 5^2 7, 513 = 3^3 19) against the power of two above them.
+BENCHMARK(BM_PrepareLevels)
+    ->Arg(256)
+    ->Arg(513)
+    ->Arg(700)
+    ->Arg(1000)
+    ->Arg(1021)
+    ->Arg(1023)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The editor's Align phases on every wave of a prepared table: back to
+// natural order, every wave zero-phased, the levels built again.
+void BM_AlignPhases(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto source = fileTable(n);
+  prepareLevels(*source);
+  auto t = source->clone();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy_n(source->samples(), source->length / 2, t->samples());
+    state.ResumeTiming();
+    alignPhases(*t, 0, kWaves);
+    benchmark::DoNotOptimize(t->data());
+  }
+  state.SetItemsProcessed(state.iterations() * kWaves);
+}
+BENCHMARK(BM_AlignPhases)
+    ->Arg(513)
+    ->Arg(1000)
+    ->Arg(1021)
+    ->Arg(1023)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PrepareLevelsFftw(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -170,5 +206,69 @@ void BM_PrepareLevelsOverFftw(benchmark::State& state) {
   state.counters["ratio"] = fftwMs > 0 ? oursMs / fftwMs : 0;
 }
 BENCHMARK(BM_PrepareLevelsOverFftw)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A length that is not a power of two against the power of two above it,
+// in turn within each iteration and timed by this thread's CPU clock like
+// BM_PrepareLevelsOverFftw: the ratio the issue asks to keep within 2.
+int powerOfTwoAbove(int n) {
+  int p = 1;
+  while (p < n) p *= 2;
+  return p;
+}
+
+template <class Operation>
+void oddOverPowerOfTwo(benchmark::State& state, Operation operation, bool prepared) {
+  const int n = static_cast<int>(state.range(0));
+  const int p = powerOfTwoAbove(n);
+  auto oddSource = fileTable(n);
+  auto powerSource = fileTable(p);
+  if (prepared) {
+    prepareLevels(*oddSource);
+    prepareLevels(*powerSource);
+  }
+  auto odd = oddSource->clone();
+  auto power = powerSource->clone();
+  double oddMs = 0, powerMs = 0;
+  for (auto _ : state) {
+    std::copy_n(oddSource->samples(), oddSource->length / 2, odd->samples());
+    double start = threadCpuMs();
+    operation(*odd);
+    oddMs += threadCpuMs() - start;
+    benchmark::DoNotOptimize(odd->data());
+    std::copy_n(powerSource->samples(), powerSource->length / 2, power->samples());
+    start = threadCpuMs();
+    operation(*power);
+    powerMs += threadCpuMs() - start;
+    benchmark::DoNotOptimize(power->data());
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["oddCpuMs"] = oddMs / iterations;
+  state.counters["pow2CpuMs"] = powerMs / iterations;
+  state.counters["ratio"] = powerMs > 0 ? oddMs / powerMs : 0;
+}
+
+void BM_PrepareLevelsOverPowerOfTwo(benchmark::State& state) {
+  oddOverPowerOfTwo(
+      state, [](Wavetable& t) { prepareLevels(t); }, false);
+}
+BENCHMARK(BM_PrepareLevelsOverPowerOfTwo)
+    ->Arg(513)
+    ->Arg(1000)
+    ->Arg(1021)
+    ->Arg(1023)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_AlignPhasesOverPowerOfTwo(benchmark::State& state) {
+  oddOverPowerOfTwo(
+      state, [](Wavetable& t) { alignPhases(t, 0, kWaves); }, true);
+}
+BENCHMARK(BM_AlignPhasesOverPowerOfTwo)
+    ->Arg(513)
+    ->Arg(1000)
+    ->Arg(1021)
+    ->Arg(1023)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "core/dsp/FourierTransform.h"
 
@@ -17,61 +16,13 @@ bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 // Truncation toward zero, as the levels have always been converted.
 inline std::int16_t truncated(float v) { return static_cast<std::int16_t>(static_cast<int>(v)); }
 
-// The spectrum of a wave whose length is not a power of two, by the plain
-// transform (direction +1, input scaled by 2^-15 like int16ToSpectrum). Only
-// bins 0..maxBin are computed; bin n-k is the conjugate of bin k (a real
-// input), the bins in between are zero. Such lengths only come from files
-// and are rare, so O(n * maxBin) is acceptable.
-void directSpectrum(const std::int16_t* wave, int n, int maxBin, float* re, float* im) {
-  double cosTable[kMaxLength], sinTable[kMaxLength];
-  for (int t = 0; t < n; ++t) {
-    const double a = 2.0 * std::numbers::pi * t / n;
-    cosTable[t] = std::cos(a);
-    sinTable[t] = std::sin(a);
-  }
-  std::fill(re, re + n, 0.0f);
-  std::fill(im, im + n, 0.0f);
-  for (int k = 0; k <= maxBin && k < n; ++k) {
-    double sr = 0, si = 0;
-    int phase = 0;
-    for (int t = 0; t < n; ++t) {
-      const double x = wave[t] * (1.0 / 32768.0);
-      sr += x * cosTable[phase];
-      si += x * sinTable[phase];
-      phase += k;
-      if (phase >= n) phase -= n;
-    }
-    re[k] = static_cast<float>(sr);
-    im[k] = static_cast<float>(si);
-    if (k > 0) {
-      re[n - k] = re[k];
-      im[n - k] = -im[k];
-    }
-  }
-}
-
+// Bins 0..maxBin and their conjugates. A length that is not a power of two
+// takes the toolkit's transform of any length, with the same scale.
 void waveSpectrum(const std::int16_t* wave, int n, int maxBin, float* re, float* im) {
   if (isPowerOfTwo(n)) {
     int16ToSpectrum(wave, n, re, im, false);
   } else {
-    directSpectrum(wave, n, maxBin, re, im);
-  }
-}
-
-// The inverse of a real, even spectrum (re[k] = re[n-k], im = 0) of any
-// length: a cosine sum.
-void evenInverse(const float* re, int n, float* out) {
-  double cosTable[kMaxLength];
-  for (int t = 0; t < n; ++t) cosTable[t] = std::cos(2.0 * std::numbers::pi * t / n);
-  for (int t = 0; t < n; ++t) {
-    double sum = 0;
-    int phase = 0;
-    for (int k = 0; k < n; ++k) {
-      sum += re[k] * cosTable[phase];
-      phase += t;
-      if (phase >= n) phase -= n;
-    }
-    out[t] = static_cast<float>(sum);
+    realWaveSpectrum(wave, n, maxBin, re, im);
   }
 }
 
@@ -158,7 +109,7 @@ void zeroPhaseWave(std::int16_t* wave, int n) {
     fft(re, im, n, -1);
     std::memcpy(r, re, sizeof(float) * n);
   } else {
-    evenInverse(re, n, r);
+    evenSpectrumToReal(re, n, r);
   }
   const float scale = 32768.0f / static_cast<float>(n);
   float out[kMaxLength];

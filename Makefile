@@ -34,7 +34,7 @@ fuzz: deps
 	@for f in $(BUILD)-fuzz/*-libfuzzer; do \
 	  name=$$(basename $$f -libfuzzer); corpus=$(BUILD)-fuzz/corpus/$$name; mkdir -p $$corpus; \
 	  $(BUILD)-fuzz/$$name-mutate --write-seeds $$corpus && \
-	  $$f -max_total_time=$(FUZZ_SECONDS) $$corpus || exit 1; done
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz

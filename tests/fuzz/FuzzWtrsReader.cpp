@@ -1,12 +1,18 @@
 // Hostile .wtrs files: the reader, and everything done with a table it accepts.
-#include <fstream>
-#include <iterator>
-
 #include "core/model/FileMessages.h"
 #include "core/model/Wavetable.h"
 #include "tests/fuzz/FuzzTarget.h"
+#include "tests/fuzz/SeedFiles.h"
+#include "tests/fuzz/WtrsSizeCap.h"
+
+namespace {
+// Room for full-wave and half-wave tables larger than one user slot, so that
+// the crop below still cuts both kinds.
+constexpr std::uint64_t kMaxTableSamples = 2 * kUserSlotBytes / sizeof(std::int16_t) + 1024;
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!wtrsHeaderWithin(data, size, kMaxTableSamples)) return -1;
   writeFuzzInput(data, size);
   Wavetable table(fuzzInputPath());
   if (table.readWtrs() != kWtrsOk) return 0;
@@ -23,18 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 std::vector<std::vector<std::uint8_t>> fuzzSeeds() {
   std::vector<std::vector<std::uint8_t>> seeds;
   const std::uint8_t kinds[] = {0, kQualitySmooth, kFlagMirrorInvert, kFlagMirror | kFlagMirrorInvert, kFlagSpeech};
-  for (const std::uint8_t flags : kinds) {
-    Wavetable t(fuzzInputPath());
-    t.setName("seed");
-    t.header.waveCount = 8;
-    t.header.waveLength = 32;
-    t.header.flags = flags;
-    t.reserve();
-    t.length = static_cast<unsigned>(t.dataSize());
-    for (unsigned i = 0; i < t.length; ++i) t.data()[i] = static_cast<std::uint8_t>(i * 13);
-    t.writeWtrs();
-    std::ifstream in(fuzzInputPath(), std::ios::binary);
-    seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  for (const std::uint8_t flags : kinds) seeds.push_back(wtrsSeed(flags, 8, 32));
   return seeds;
 }

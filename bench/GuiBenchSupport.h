@@ -1,6 +1,6 @@
 #pragma once
 // What the benchmarks of the main window share: the toolkit started around
-// Google Benchmark's own main, and a window closed for good.
+// Google Benchmark's own main (windows close with the tests' destroyAndWait).
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -10,17 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-// Destroys the window and runs the toolkit until it is gone, so that nothing
-// it still has pending reaches what it pointed into.
-inline void destroyAndWait(wxWindow* window) {
-  bool gone = false;
-  window->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-    gone = gone || e.GetEventObject() == window;
-    e.Skip();
-  });
-  window->Destroy();
-  while (!gone) wxTheApp->Yield(true);
-}
+#include "tests/gui/GuiTestSupport.h"
 
 // Runs the benchmarks with the toolkit started on the X server of DISPLAY and
 // the window's preferences in a folder of the benchmarks' own.

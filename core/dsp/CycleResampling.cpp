@@ -9,8 +9,6 @@
 
 namespace {
 
-bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
 // cos and sin of 2 pi t / n for t = 0..n-1: the direct sums step through
 // them by the harmonic number, modulo n.
 struct UnitCircle {

@@ -72,8 +72,6 @@ const TwiddleTable& table() {
   return instance;
 }
 
-bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
 int log2Of(int n) {
   int bits = 0;
   while ((1 << bits) < n) ++bits;

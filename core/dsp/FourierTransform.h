@@ -6,6 +6,9 @@
 // place. Nothing here allocates or keeps state between calls, except the
 // two transforms of any length at the end (see there).
 
+// Whether n is 1, 2, 4, 8, ...: the lengths fft() transforms.
+inline constexpr bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
 // The largest length that the routines with scratch spectra accept.
 inline constexpr int kMaxSpectrumLength = 1024;
 

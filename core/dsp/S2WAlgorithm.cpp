@@ -9,7 +9,7 @@
 
 bool S2WAlgorithm::convertible(const Sample& sample, const S2WParams& params) {
   const int n = params.waveLength;
-  const bool lengthOk = n >= kMinWaveLength && n <= kMaxWaveLength && (n & (n - 1)) == 0;
+  const bool lengthOk = isPowerOfTwoWaveLength(n);
   return params.stop - params.start >= 1 && params.start >= 0 &&
          params.stop <= std::min(sample.length, sample.capacity()) && sample.format == Sample::kFormatInt16 &&
          sample.channelCount >= 1 && lengthOk && params.sampleRate > 0;

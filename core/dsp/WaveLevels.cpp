@@ -11,8 +11,6 @@ namespace {
 constexpr int kRotation = 4;
 constexpr int kMaxLength = kMaxSpectrumLength;
 
-bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
 // Truncation toward zero, as the levels have always been converted.
 inline std::int16_t truncated(float v) { return static_cast<std::int16_t>(static_cast<int>(v)); }
 

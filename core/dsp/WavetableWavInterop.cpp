@@ -24,7 +24,6 @@ constexpr std::size_t kNameRoom = sizeof(WavetableHeader::name);
 
 std::string decimal(long long value) { return std::to_string(value); }
 
-bool isWaveLength(int n) { return n >= kMinWaveLength && n <= kMaxWaveLength && (n & (n - 1)) == 0; }
 bool isFrameSize(long long n) { return n >= kMinFrameSize && n <= kMaxFrameSize; }
 
 std::string frameSizeRangeMessage() {
@@ -121,7 +120,7 @@ bool isWavetableWav(const std::string& path) {
 
 WavetableWavImport importWavetableWav(const std::string& path, const WavetableWavImportOptions& options) {
   WavetableWavImport result;
-  if (options.waveLength != 0 && !isWaveLength(options.waveLength)) {
+  if (options.waveLength != 0 && !isPowerOfTwoWaveLength(options.waveLength)) {
     result.error = "The wave length must be a power of two from 32 to 1024.";
     return result;
   }

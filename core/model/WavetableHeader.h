@@ -49,6 +49,11 @@ inline constexpr int kMinWaveCount = 8;
 inline constexpr int kMaxWaveCount = 4096;
 inline constexpr int kMinWaveLength = 32;
 inline constexpr int kMaxWaveLength = 1024;
+// The wave lengths that conversions and imports make: the powers of two
+// from kMinWaveLength to kMaxWaveLength.
+inline constexpr bool isPowerOfTwoWaveLength(int n) {
+  return n >= kMinWaveLength && n <= kMaxWaveLength && (n & (n - 1)) == 0;
+}
 
 enum class Quality { Harsh, Smooth, Brutal };
 

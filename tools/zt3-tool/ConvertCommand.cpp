@@ -53,8 +53,6 @@ int algorithmIndex(const std::string& text) {
   return -1;
 }
 
-bool isWaveLength(int n) { return n >= kMinWaveLength && n <= kMaxWaveLength && (n & (n - 1)) == 0; }
-
 int run(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   int algorithm = 0, waveLength = kMinWaveLength, count = 0, start = -1, stop = -1;
@@ -67,7 +65,7 @@ int run(const std::vector<std::string>& args) {
       algorithm = algorithmIndex(value);
       if (algorithm < 0) return usageError(kConvert, "--algorithm needs microchop or pitchkeeper");
     } else if (a == "--length") {
-      if (!parseInt(value, waveLength) || !isWaveLength(waveLength))
+      if (!parseInt(value, waveLength) || !isPowerOfTwoWaveLength(waveLength))
         return usageError(kConvert, "--length needs 32, 64, 128, 256, 512 or 1024");
     } else if (a == "--count") {
       if (!parseInt(value, count) || count < 0 || count > kMaxWaveCount)

@@ -29,8 +29,6 @@ const ToolCommand kImportWav{"import-wav", "turn a wavetable WAV file of other s
                              run};
 const CommandRegistration kRegistration(kImportWav);
 
-bool isWaveLength(int n) { return n >= kMinWaveLength && n <= kMaxWaveLength && (n & (n - 1)) == 0; }
-
 int run(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   WavetableWavImportOptions options;
@@ -38,7 +36,7 @@ int run(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
     if (a == "--length") {
-      if (!parseInt(value, options.waveLength) || !isWaveLength(options.waveLength))
+      if (!parseInt(value, options.waveLength) || !isPowerOfTwoWaveLength(options.waveLength))
         return usageError(kImportWav, "--length needs 32, 64, 128, 256, 512 or 1024");
     } else if (a == "--frame") {
       if (!parseInt(value, options.frameSize) || options.frameSize < kMinFrameSize || options.frameSize > kMaxFrameSize)

@@ -53,11 +53,11 @@ TEST_F(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
   textToPhonemes("Hello world, how are you", phonemes, kPhonemeStringSize);
   EXPECT_STREQ(payload + 2048, phonemes);
 
-  // Once through the table at 100 waves a second, then the release.
+  // Once through the table at 150 waves a second, then the release.
   Sample wav(wavPath);
   ASSERT_EQ(wav.readWav(), 0);
   EXPECT_EQ(wav.sampleRate, 44100);
-  const int held = waves * 441;
+  const int held = waves * 294;
   EXPECT_GE(wav.length, held + 2048);
   EXPECT_LE(wav.length, held + 2 * 2048 + 1024);
   int peak = 0;

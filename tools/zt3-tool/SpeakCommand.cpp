@@ -27,7 +27,7 @@ const std::string kUsage =
         "  --payload SPEECH.wtrs  also write the speech table: the 4096-byte payload\n"
         "                         (text, then its phoneme string) a text-to-speech slot holds\n"
         "  --wav OUT.wav          play the sung wavetable through the preview voice once\n"
-        "                         through, at speaking pace (100 waves a second), and write\n"
+        "                         through, at speaking pace (150 waves a second), and write\n"
         "                         the sound as 16-bit stereo at 44100 Hz\n"
         "  --note N               MIDI note of that rendering, 0..127 (default 53, where\n"
         "                         the formants sound at their own frequencies)\n") +
@@ -36,8 +36,9 @@ const ToolCommand kSpeak{"speak", "render text with the speech engine into a sun
                          kUsage.c_str(), run};
 const CommandRegistration kRegistration(kSpeak);
 
-// One wave a frame, a frame every 10 ms: about three syllables a second.
-constexpr double kSpokenWavesPerSecond = 100.0;
+// 150 waves a second: a syllable of 32 waves lasts 213 ms, about the pace of
+// speech. At 100 a second the words drag and are understood less often.
+constexpr double kSpokenWavesPerSecond = 150.0;
 // Travel 1 passes through the table four times a second.
 constexpr double kTravelPassesPerSecond = 4.0;
 // The formant values are in hertz when a 256-sample wave plays at 170.67 Hz;

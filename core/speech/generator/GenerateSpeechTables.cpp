@@ -22,12 +22,11 @@
 //                    of the others' energy)
 //   4  (spare)       flat noise up to 7 kHz, peak 64
 // No table has a DC component, so noise never shifts a wave off zero. The
-// hiss and the flat noise end at about 7 kHz: at note 53, where speech is
-// sung, the preview reads the 128-sample level of each wave and its
-// interpolation rolls off from 7 kHz, so energy above it would only take
-// up byte range that the band below needs. Measured with a speech
-// recogniser on 400 isolated words, the band limit gains 1 to 3 words in
-// a hundred over the hiss to 8.5 kHz and the flat noise to Nyquist.
+// hiss and the flat noise end at about 7 kHz, so that the byte range goes
+// to the band where fricatives are told apart (the preview's interpolation
+// rolls off above it too). Measured with a speech recogniser on 400
+// isolated words, the band limit gains 1 to 3 words in a hundred over the
+// hiss to 8.5 kHz and the flat noise to Nyquist.
 //
 // Pulse table: the excitation that the renderer adds at the start of every
 // voiced period. Two parts:

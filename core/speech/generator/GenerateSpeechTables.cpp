@@ -13,7 +13,7 @@
 // rare peaks set the scale, leaving the typical sample at a quarter of the
 // range: the fricative would sound 10 dB weaker than its bytes allow. The
 // phases are therefore refined by clipping the peaks and restoring the
-// magnitudes, a few dozen rounds, which flattens the envelope while the
+// magnitudes, 300 rounds, which flattens the envelope while the
 // spectrum stays exact. The largest sample then reaches the table's peak.
 //   0  S, Z          broad hiss: 3.8..7 kHz with soft skirts, peak 127
 //   1  F, T release  flat noise above DC up to 7 kHz, peak 127
@@ -90,7 +90,7 @@ constexpr double kShCentre = 2800.0, kShQ = 1.2;
 constexpr double kWeakCorner = 6000.0;
 // Peaks are clipped at this multiple of the RMS in every refining round.
 constexpr double kClipCrest = 1.4;
-constexpr int kRefiningRounds = 60;
+constexpr int kRefiningRounds = 300;
 
 // A raised-cosine step from 0 at `from` to 1 at `to` (either direction).
 double smoothStep(double f, double from, double to) {

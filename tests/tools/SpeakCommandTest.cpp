@@ -55,16 +55,32 @@ TEST_F(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
   textToPhonemes("Hello world, how are you", phonemes, kPhonemeStringSize);
   EXPECT_STREQ(payload + 2048, phonemes);
 
-  // Once through the table at 150 waves a second, then the release.
+  // The fade-in on the first wave, once through the table at 150 waves a
+  // second up to its last wave, then the release.
   Sample wav(wavPath);
   ASSERT_EQ(wav.readWav(), 0);
   EXPECT_EQ(wav.sampleRate, 44100);
-  const int held = waves * 294;
+  const int held = 2048 + (waves - 1) * 294;
   EXPECT_GE(wav.length, held + 2048);
   EXPECT_LE(wav.length, held + 2 * 2048 + 1024);
   int peak = 0;
   for (int i = 0; i < held; ++i) peak = std::max(peak, std::abs(int{wav.channel16(0)[i]}));
   EXPECT_GT(peak, 2000);
+}
+
+// Travel passes at most four times a second through a table: a word of one
+// syllable (32 waves) takes a quarter second, slower than the pace, and the
+// key stays down until its last wave, where its final consonant sounds.
+TEST_F(SpeakCommand, HoldsAShortWordUntilItsLastWave) {
+  TempDir dir;
+  const std::string table = dir.file("cat.wtrs"), wavPath = dir.file("cat.wav");
+  ASSERT_EQ(runTool({"speak", "cat", table, "--wav", wavPath}).status, 0);
+  ASSERT_EQ(readTable(table)->header.waveCount, 32);
+  Sample wav(wavPath);
+  ASSERT_EQ(wav.readWav(), 0);
+  const int held = 2048 + 31 * 44100 / 128;
+  EXPECT_GE(wav.length, held + 2048);
+  EXPECT_LE(wav.length, held + 2 * 2048 + 1024);
 }
 
 std::vector<std::int16_t> leftChannel(const std::string& path) {

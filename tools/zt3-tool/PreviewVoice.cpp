@@ -9,6 +9,7 @@
 #include "core/model/FileMessages.h"
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
+#include "core/voice/WaveOscillator.h"
 #include "tools/zt3-tool/ToolCommand.h"
 
 namespace {
@@ -130,8 +131,30 @@ void startPreviewVoice(PreviewVoice& voice) {
   voice.engine->setWavetable(voice.table);
 }
 
+namespace {
+
+// The frames of one pass through the table up to the start of its last wave
+// at the voice's travel speed.
+int framesOnceThrough(const PreviewVoice& voice) {
+  const int waves = voice.table->header.waveCount;
+  const double passSeconds =
+      1.0 / (WaveOscillator::kTravelPassesPerSecond * static_cast<double>(voice.controls.travel.load()));
+  return static_cast<int>(std::lround(passSeconds * (waves - 1) / waves * kPreviewSampleRate));
+}
+
+// Table position at the start of the last wave: a hair past it, so that the
+// float's rounding cannot land on the wave before.
+float lastWavePosition(const PreviewVoice& voice) {
+  const int waves = voice.table->header.waveCount;
+  return static_cast<float>((waves - 1 + 1.0 / 64) / waves);
+}
+
+}  // namespace
+
 int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::string& wavPath) {
-  const int held = static_cast<int>(std::lround(voice.seconds * kPreviewSampleRate));
+  const int lead = voice.onceThrough ? PreviewEngine::kFadeFrames : 0;
+  const int held =
+      voice.onceThrough ? framesOnceThrough(voice) : static_cast<int>(std::lround(voice.seconds * kPreviewSampleRate));
   // The release fades out over 2048 frames; the engine stops at the end of
   // the buffer in which the level reaches zero.
   const int tail = 2 * PreviewEngine::kFadeFrames + kBufferFrames;
@@ -139,12 +162,21 @@ int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::stri
   wav.format = Sample::kFormatInt16;
   wav.channelCount = 2;
   wav.sampleRate = kPreviewSampleRate;
-  wav.length = held + tail;
+  wav.length = lead + held + tail;
   if (wav.allocate() != kWavOk) return fail(command.name, "Not enough memory !");
 
   PreviewEngine& engine = *voice.engine;
+  const float travel = voice.controls.travel;
+  // Travel 0 holds the first wave.
+  if (lead > 0) voice.controls.travel = 0.0f;
   engine.play(PREVIEW_WAVETABLE, voice.note);
-  int frames = renderInto(engine, wav, 0, held);
+  int frames = renderInto(engine, wav, 0, lead);
+  voice.controls.travel = travel;
+  frames += renderInto(engine, wav, frames, held);
+  if (voice.onceThrough) {
+    voice.controls.travel = 0.0f;
+    voice.controls.position = lastWavePosition(voice);
+  }
   engine.play(PREVIEW_RELEASE, voice.note);
   frames += renderInto(engine, wav, frames, -1);
   wav.length = frames;

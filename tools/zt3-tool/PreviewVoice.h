@@ -16,6 +16,12 @@ struct PreviewVoice {
   std::vector<std::string> files;
   int note = 60;
   double seconds = 2.0;
+  // Plays the table once through instead, as speech: the first wave holds
+  // still while the note fades in, the table travels once at the travel
+  // control's speed (seconds is not used) and the last wave holds still while
+  // it fades out. The fades then never cover the first or the last waves in
+  // passing, and the travel never wraps round to the start of the table.
+  bool onceThrough = false;
   std::shared_ptr<Wavetable> table;
   PreviewControls controls;
   std::unique_ptr<PreviewEngine> engine;
@@ -40,8 +46,8 @@ int loadPreviewVoice(const ToolCommand& command, PreviewVoice& voice);
 // Creates the engine for the voice's table; a Quality choice of
 // kQualityFromTable becomes the table's own.
 void startPreviewVoice(PreviewVoice& voice);
-// Plays the voice's table offline with the key held for voice.seconds, then
-// released, and writes the sound with its fade-out to a 16-bit stereo WAV
-// file at the preview rate. Returns kExitOk or prints the error and returns
-// kExitFailure.
+// Plays the voice's table offline with the key held for voice.seconds (or
+// once through), then released, and writes the sound with its fade-out to a
+// 16-bit stereo WAV file at the preview rate. Returns kExitOk or prints the
+// error and returns kExitFailure.
 int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::string& wavPath);

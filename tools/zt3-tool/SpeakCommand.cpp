@@ -40,8 +40,6 @@ const CommandRegistration kRegistration(kSpeak);
 // 150 waves a second: a syllable of 32 waves lasts 213 ms, about the pace of
 // speech. At 100 a second the words drag and are understood less often.
 constexpr double kSpokenWavesPerSecond = 150.0;
-// Travel 1 passes through the table four times a second.
-constexpr double kTravelPassesPerSecond = 4.0;
 // The formant values are in hertz when a 256-sample wave plays at 170.67 Hz.
 // The rendering holds the grain content at that rate (keytrack off) whatever
 // the note, so every note keeps the formants in place, and sings at note 45
@@ -113,8 +111,11 @@ int run(const std::vector<std::string>& args) {
   voice.note = o.note;
   voice.table = std::move(spoken.sung);
   const int waves = voice.table->header.waveCount;
-  voice.seconds = waves / kSpokenWavesPerSecond;
-  voice.controls.travel = static_cast<float>(std::min(1.0, kSpokenWavesPerSecond / (kTravelPassesPerSecond * waves)));
+  // Travel tops out at four passes a second: a table shorter than a quarter
+  // second of speech plays slower than the pace.
+  voice.onceThrough = true;
+  voice.controls.travel =
+      static_cast<float>(std::min(1.0, kSpokenWavesPerSecond / (WaveOscillator::kTravelPassesPerSecond * waves)));
   voice.controls.quality = kQualityFromTable;
   voice.controls.keytrack = false;
   voice.controls.spectrum = WaveOscillator::spectrumForContent(kFormantsInHertzRate);

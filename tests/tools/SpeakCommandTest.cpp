@@ -56,16 +56,26 @@ TEST_F(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
   EXPECT_STREQ(payload + 2048, phonemes);
 
   // The fade-in on the first wave, once through the table at 150 waves a
-  // second up to its last wave, then the release.
+  // second up to its last wave, the release, then 0.3 s of silence.
   Sample wav(wavPath);
   ASSERT_EQ(wav.readWav(), 0);
   EXPECT_EQ(wav.sampleRate, 44100);
   const int held = 2048 + (waves - 1) * 294;
-  EXPECT_GE(wav.length, held + 2048);
-  EXPECT_LE(wav.length, held + 2 * 2048 + 1024);
+  constexpr int kSilence = 13230;
+  EXPECT_GE(wav.length, held + 2048 + kSilence);
+  EXPECT_LE(wav.length, held + 2 * 2048 + 1024 + kSilence);
   int peak = 0;
   for (int i = 0; i < held; ++i) peak = std::max(peak, std::abs(int{wav.channel16(0)[i]}));
   EXPECT_GT(peak, 2000);
+  const auto silent = [&](int c) {
+    const std::int16_t* end = wav.channel16(c) + wav.length;
+    return std::all_of(end - kSilence, end, [](std::int16_t v) { return v == 0; });
+  };
+  EXPECT_TRUE(silent(0));
+  EXPECT_TRUE(silent(1));
+  // The fade-out before it still sounds.
+  const std::int16_t* fading = wav.channel16(0) + wav.length - kSilence - 2048;
+  EXPECT_TRUE(std::any_of(fading, fading + 1024, [](std::int16_t v) { return std::abs(int{v}) > 100; }));
 }
 
 // Travel passes at most four times a second through a table: a word of one
@@ -78,9 +88,9 @@ TEST_F(SpeakCommand, HoldsAShortWordUntilItsLastWave) {
   ASSERT_EQ(readTable(table)->header.waveCount, 32);
   Sample wav(wavPath);
   ASSERT_EQ(wav.readWav(), 0);
-  const int held = 2048 + 31 * 44100 / 128;
-  EXPECT_GE(wav.length, held + 2048);
-  EXPECT_LE(wav.length, held + 2 * 2048 + 1024);
+  const int held = 2048 + 31 * 44100 / 128, silence = 13230;
+  EXPECT_GE(wav.length, held + 2048 + silence);
+  EXPECT_LE(wav.length, held + 2 * 2048 + 1024 + silence);
 }
 
 std::vector<std::int16_t> leftChannel(const std::string& path) {

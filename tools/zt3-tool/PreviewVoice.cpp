@@ -158,11 +158,12 @@ int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::stri
   // The release fades out over 2048 frames; the engine stops at the end of
   // the buffer in which the level reaches zero.
   const int tail = 2 * PreviewEngine::kFadeFrames + kBufferFrames;
+  const int silence = static_cast<int>(std::lround(voice.secondsOfSilenceAfter * kPreviewSampleRate));
   Sample wav(wavPath);
   wav.format = Sample::kFormatInt16;
   wav.channelCount = 2;
   wav.sampleRate = kPreviewSampleRate;
-  wav.length = lead + held + tail;
+  wav.length = lead + held + tail + silence;
   if (wav.allocate() != kWavOk) return fail(command.name, "Not enough memory !");
 
   PreviewEngine& engine = *voice.engine;
@@ -179,7 +180,8 @@ int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::stri
   }
   engine.play(PREVIEW_RELEASE, voice.note);
   frames += renderInto(engine, wav, frames, -1);
-  wav.length = frames;
+  for (int c = 0; c < 2; ++c) std::fill_n(wav.channel16(c) + frames, silence, std::int16_t{0});
+  wav.length = frames + silence;
 
   const int code = wav.writeWav();
   if (code != kWavOk) return fail(command.name, wavPath + ": " + waveErrorMessage(code));

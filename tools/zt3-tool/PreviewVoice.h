@@ -22,6 +22,8 @@ struct PreviewVoice {
   // it fades out. The fades then never cover the first or the last waves in
   // passing, and the travel never wraps round to the start of the table.
   bool onceThrough = false;
+  // Silence written after the fade-out.
+  double secondsOfSilenceAfter = 0.0;
   std::shared_ptr<Wavetable> table;
   PreviewControls controls;
   std::unique_ptr<PreviewEngine> engine;
@@ -48,6 +50,7 @@ int loadPreviewVoice(const ToolCommand& command, PreviewVoice& voice);
 void startPreviewVoice(PreviewVoice& voice);
 // Plays the voice's table offline with the key held for voice.seconds (or
 // once through), then released, and writes the sound with its fade-out to a
-// 16-bit stereo WAV file at the preview rate. Returns kExitOk or prints the
+// 16-bit stereo WAV file at the preview rate, followed by the voice's
+// silence. Returns kExitOk or prints the
 // error and returns kExitFailure.
 int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::string& wavPath);

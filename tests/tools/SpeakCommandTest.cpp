@@ -55,12 +55,12 @@ TEST_F(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
   textToPhonemes("Hello world, how are you", phonemes, kPhonemeStringSize);
   EXPECT_STREQ(payload + 2048, phonemes);
 
-  // The fade-in on the first wave, once through the table at 150 waves a
-  // second up to its last wave, the release, then 0.3 s of silence.
+  // Once through the table at 150 waves a second up to its last wave, the
+  // release, then 0.3 s of silence.
   Sample wav(wavPath);
   ASSERT_EQ(wav.readWav(), 0);
   EXPECT_EQ(wav.sampleRate, 44100);
-  const int held = 2048 + (waves - 1) * 294;
+  const int held = (waves - 1) * 294;
   constexpr int kSilence = 13230;
   EXPECT_GE(wav.length, held + 2048 + kSilence);
   EXPECT_LE(wav.length, held + 2 * 2048 + 1024 + kSilence);
@@ -88,7 +88,7 @@ TEST_F(SpeakCommand, HoldsAShortWordUntilItsLastWave) {
   ASSERT_EQ(readTable(table)->header.waveCount, 32);
   Sample wav(wavPath);
   ASSERT_EQ(wav.readWav(), 0);
-  const int held = 2048 + 31 * 44100 / 128, silence = 13230;
+  const int held = 31 * 44100 / 128, silence = 13230;
   EXPECT_GE(wav.length, held + 2048 + silence);
   EXPECT_LE(wav.length, held + 2 * 2048 + 1024 + silence);
 }

@@ -152,7 +152,7 @@ float lastWavePosition(const PreviewVoice& voice) {
 }  // namespace
 
 int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::string& wavPath) {
-  const int lead = voice.onceThrough ? PreviewEngine::kFadeFrames : 0;
+  const int preRoll = voice.onceThrough ? PreviewEngine::kFadeFrames / 2 : 0;
   const int held =
       voice.onceThrough ? framesOnceThrough(voice) : static_cast<int>(std::lround(voice.seconds * kPreviewSampleRate));
   // The release fades out over 2048 frames; the engine stops at the end of
@@ -163,17 +163,17 @@ int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::stri
   wav.format = Sample::kFormatInt16;
   wav.channelCount = 2;
   wav.sampleRate = kPreviewSampleRate;
-  wav.length = lead + held + tail + silence;
+  wav.length = std::max(preRoll, held + tail) + silence;
   if (wav.allocate() != kWavOk) return fail(command.name, "Not enough memory !");
 
   PreviewEngine& engine = *voice.engine;
   const float travel = voice.controls.travel;
-  // Travel 0 holds the first wave.
-  if (lead > 0) voice.controls.travel = 0.0f;
+  // Travel 0 holds the first wave; the sound written overwrites the pre-roll.
+  if (preRoll > 0) voice.controls.travel = 0.0f;
   engine.play(PREVIEW_WAVETABLE, voice.note);
-  int frames = renderInto(engine, wav, 0, lead);
+  renderInto(engine, wav, 0, preRoll);
   voice.controls.travel = travel;
-  frames += renderInto(engine, wav, frames, held);
+  int frames = renderInto(engine, wav, 0, held);
   if (voice.onceThrough) {
     voice.controls.travel = 0.0f;
     voice.controls.position = lastWavePosition(voice);

@@ -16,11 +16,12 @@ struct PreviewVoice {
   std::vector<std::string> files;
   int note = 60;
   double seconds = 2.0;
-  // Plays the table once through instead, as speech: the first wave holds
-  // still while the note fades in, the table travels once at the travel
-  // control's speed (seconds is not used) and the last wave holds still while
-  // it fades out. The fades then never cover the first or the last waves in
-  // passing, and the travel never wraps round to the start of the table.
+  // Plays the table once through instead, as speech (seconds is not used):
+  // the first half of the fade-in runs on the first wave, held still, before
+  // the sound that is written, so the first sounds of a word start at half
+  // level instead of from silence; the table then travels once at the travel
+  // control's speed, and the last wave holds still while the note fades out,
+  // so the travel never wraps round to the start of the table.
   bool onceThrough = false;
   // Silence written after the fade-out.
   double secondsOfSilenceAfter = 0.0;

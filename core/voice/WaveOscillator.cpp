@@ -16,9 +16,7 @@ constexpr float kSpectrumOctaves = 16.0f / 3.0f;
 // The octave of note 64 as the module holds it, a hair below 64/12: with
 // keytrack off the grain content stays there whatever the note.
 constexpr float kTimbreCentreOctave = 5.3333087f;
-// Travel 1 passes through the whole table (2^32) four times a second.
-constexpr double kTravelPassesPerSecond = 4.0;
-constexpr double kTravelPerBlock = kTravelPassesPerSecond * WaveOscillator::kBlockFrames / kOutputRate;
+constexpr double kTravelPerBlock = WaveOscillator::kTravelPassesPerSecond * WaveOscillator::kBlockFrames / kOutputRate;
 constexpr double kPhaseOne = 4294967296.0;  // 2^32
 constexpr float kWindowSpan = 67108864.0f;  // kHannTableLength in 16.16
 constexpr int kChoiceSmooth = 0;

@@ -23,6 +23,8 @@ class WaveOscillator {
  public:
   static constexpr int kBlockFrames = 16;
   static constexpr int kGrainCount = 16;
+  // Travel 1 passes through the whole table four times a second.
+  static constexpr double kTravelPassesPerSecond = 4.0;
   using Kernel = std::int16_t[kPolyphasePhases][kPolyphaseTaps];
 
   // Values derived once per block from the note and the parameters.

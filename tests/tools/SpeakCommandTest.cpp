@@ -55,16 +55,42 @@ TEST_F(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
   textToPhonemes("Hello world, how are you", phonemes, kPhonemeStringSize);
   EXPECT_STREQ(payload + 2048, phonemes);
 
-  // Once through the table at 150 waves a second, then the release.
+  // Once through the table at 150 waves a second up to its last wave, the
+  // release, then 0.3 s of silence.
   Sample wav(wavPath);
   ASSERT_EQ(wav.readWav(), 0);
   EXPECT_EQ(wav.sampleRate, 44100);
-  const int held = waves * 294;
-  EXPECT_GE(wav.length, held + 2048);
-  EXPECT_LE(wav.length, held + 2 * 2048 + 1024);
+  const int held = (waves - 1) * 294;
+  constexpr int kSilence = 13230;
+  EXPECT_GE(wav.length, held + 2048 + kSilence);
+  EXPECT_LE(wav.length, held + 2 * 2048 + 1024 + kSilence);
   int peak = 0;
   for (int i = 0; i < held; ++i) peak = std::max(peak, std::abs(int{wav.channel16(0)[i]}));
   EXPECT_GT(peak, 2000);
+  const auto silent = [&](int c) {
+    const std::int16_t* end = wav.channel16(c) + wav.length;
+    return std::all_of(end - kSilence, end, [](std::int16_t v) { return v == 0; });
+  };
+  EXPECT_TRUE(silent(0));
+  EXPECT_TRUE(silent(1));
+  // The fade-out before it still sounds.
+  const std::int16_t* fading = wav.channel16(0) + wav.length - kSilence - 2048;
+  EXPECT_TRUE(std::any_of(fading, fading + 1024, [](std::int16_t v) { return std::abs(int{v}) > 100; }));
+}
+
+// Travel passes at most four times a second through a table: a word of one
+// syllable (32 waves) takes a quarter second, slower than the pace, and the
+// key stays down until its last wave, where its final consonant sounds.
+TEST_F(SpeakCommand, HoldsAShortWordUntilItsLastWave) {
+  TempDir dir;
+  const std::string table = dir.file("cat.wtrs"), wavPath = dir.file("cat.wav");
+  ASSERT_EQ(runTool({"speak", "cat", table, "--wav", wavPath}).status, 0);
+  ASSERT_EQ(readTable(table)->header.waveCount, 32);
+  Sample wav(wavPath);
+  ASSERT_EQ(wav.readWav(), 0);
+  const int held = 31 * 44100 / 128, silence = 13230;
+  EXPECT_GE(wav.length, held + 2048 + silence);
+  EXPECT_LE(wav.length, held + 2 * 2048 + 1024 + silence);
 }
 
 std::vector<std::int16_t> leftChannel(const std::string& path) {

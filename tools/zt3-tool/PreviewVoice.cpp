@@ -9,6 +9,7 @@
 #include "core/model/FileMessages.h"
 #include "core/model/Sample.h"
 #include "core/model/Wavetable.h"
+#include "core/voice/WaveOscillator.h"
 #include "tools/zt3-tool/ToolCommand.h"
 
 namespace {
@@ -130,24 +131,57 @@ void startPreviewVoice(PreviewVoice& voice) {
   voice.engine->setWavetable(voice.table);
 }
 
+namespace {
+
+// The frames of one pass through the table up to the start of its last wave
+// at the voice's travel speed.
+int framesOnceThrough(const PreviewVoice& voice) {
+  const int waves = voice.table->header.waveCount;
+  const double passSeconds =
+      1.0 / (WaveOscillator::kTravelPassesPerSecond * static_cast<double>(voice.controls.travel.load()));
+  return static_cast<int>(std::lround(passSeconds * (waves - 1) / waves * kPreviewSampleRate));
+}
+
+// Table position at the start of the last wave: a hair past it, so that the
+// float's rounding cannot land on the wave before.
+float lastWavePosition(const PreviewVoice& voice) {
+  const int waves = voice.table->header.waveCount;
+  return static_cast<float>((waves - 1 + 1.0 / 64) / waves);
+}
+
+}  // namespace
+
 int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::string& wavPath) {
-  const int held = static_cast<int>(std::lround(voice.seconds * kPreviewSampleRate));
+  const int preRoll = voice.onceThrough ? PreviewEngine::kFadeFrames / 2 : 0;
+  const int held =
+      voice.onceThrough ? framesOnceThrough(voice) : static_cast<int>(std::lround(voice.seconds * kPreviewSampleRate));
   // The release fades out over 2048 frames; the engine stops at the end of
   // the buffer in which the level reaches zero.
   const int tail = 2 * PreviewEngine::kFadeFrames + kBufferFrames;
+  const int silence = static_cast<int>(std::lround(voice.secondsOfSilenceAfter * kPreviewSampleRate));
   Sample wav(wavPath);
   wav.format = Sample::kFormatInt16;
   wav.channelCount = 2;
   wav.sampleRate = kPreviewSampleRate;
-  wav.length = held + tail;
+  wav.length = std::max(preRoll, held + tail) + silence;
   if (wav.allocate() != kWavOk) return fail(command.name, "Not enough memory !");
 
   PreviewEngine& engine = *voice.engine;
+  const float travel = voice.controls.travel;
+  // Travel 0 holds the first wave; the sound written overwrites the pre-roll.
+  if (preRoll > 0) voice.controls.travel = 0.0f;
   engine.play(PREVIEW_WAVETABLE, voice.note);
+  renderInto(engine, wav, 0, preRoll);
+  voice.controls.travel = travel;
   int frames = renderInto(engine, wav, 0, held);
+  if (voice.onceThrough) {
+    voice.controls.travel = 0.0f;
+    voice.controls.position = lastWavePosition(voice);
+  }
   engine.play(PREVIEW_RELEASE, voice.note);
   frames += renderInto(engine, wav, frames, -1);
-  wav.length = frames;
+  for (int c = 0; c < 2; ++c) std::fill_n(wav.channel16(c) + frames, silence, std::int16_t{0});
+  wav.length = frames + silence;
 
   const int code = wav.writeWav();
   if (code != kWavOk) return fail(command.name, wavPath + ": " + waveErrorMessage(code));

@@ -16,6 +16,15 @@ struct PreviewVoice {
   std::vector<std::string> files;
   int note = 60;
   double seconds = 2.0;
+  // Plays the table once through instead, as speech (seconds is not used):
+  // the first half of the fade-in runs on the first wave, held still, before
+  // the sound that is written, so the first sounds of a word start at half
+  // level instead of from silence; the table then travels once at the travel
+  // control's speed, and the last wave holds still while the note fades out,
+  // so the travel never wraps round to the start of the table.
+  bool onceThrough = false;
+  // Silence written after the fade-out.
+  double secondsOfSilenceAfter = 0.0;
   std::shared_ptr<Wavetable> table;
   PreviewControls controls;
   std::unique_ptr<PreviewEngine> engine;
@@ -40,8 +49,9 @@ int loadPreviewVoice(const ToolCommand& command, PreviewVoice& voice);
 // Creates the engine for the voice's table; a Quality choice of
 // kQualityFromTable becomes the table's own.
 void startPreviewVoice(PreviewVoice& voice);
-// Plays the voice's table offline with the key held for voice.seconds, then
-// released, and writes the sound with its fade-out to a 16-bit stereo WAV
-// file at the preview rate. Returns kExitOk or prints the error and returns
-// kExitFailure.
+// Plays the voice's table offline with the key held for voice.seconds (or
+// once through), then released, and writes the sound with its fade-out to a
+// 16-bit stereo WAV file at the preview rate, followed by the voice's
+// silence. Returns kExitOk or prints the
+// error and returns kExitFailure.
 int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::string& wavPath);

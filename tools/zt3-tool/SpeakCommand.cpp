@@ -29,7 +29,8 @@ const std::string kUsage =
         "                         (text, then its phoneme string) a text-to-speech slot holds\n"
         "  --wav OUT.wav          play the sung wavetable through the preview voice once\n"
         "                         through, at speaking pace (150 waves a second), and write\n"
-        "                         the sound as 16-bit stereo at 44100 Hz\n"
+        "                         the sound, then 0.3 s of silence, as 16-bit stereo at\n"
+        "                         44100 Hz\n"
         "  --note N               MIDI note of that rendering, 0..127 (default 45); on\n"
         "                         every note the formants sound at their own frequencies\n") +
     kDictionaryOptionsUsage + "A text without vowels gives no waves: nothing is written and the status is 1.\n";
@@ -40,8 +41,6 @@ const CommandRegistration kRegistration(kSpeak);
 // 150 waves a second: a syllable of 32 waves lasts 213 ms, about the pace of
 // speech. At 100 a second the words drag and are understood less often.
 constexpr double kSpokenWavesPerSecond = 150.0;
-// Travel 1 passes through the table four times a second.
-constexpr double kTravelPassesPerSecond = 4.0;
 // The formant values are in hertz when a 256-sample wave plays at 170.67 Hz.
 // The rendering holds the grain content at that rate (keytrack off) whatever
 // the note, so every note keeps the formants in place, and sings at note 45
@@ -51,6 +50,11 @@ constexpr double kTravelPassesPerSecond = 4.0;
 // level of each wave and sits 2 % sharp).
 constexpr double kFormantsInHertzRate = 65536.0 / 384.0;
 constexpr int kDefaultNote = 45;
+// A recording of a spoken word ends in a moment of silence, as a speech
+// recogniser expects: without it, one misses the word's last sounds (on 400
+// isolated words it understood about 5 in 100 fewer). 0.3 s, about what
+// other synthesizers leave after a word.
+constexpr double kSilenceAfterSpeech = 0.3;
 
 struct Options {
   std::string text, out, payload, wav;
@@ -113,8 +117,12 @@ int run(const std::vector<std::string>& args) {
   voice.note = o.note;
   voice.table = std::move(spoken.sung);
   const int waves = voice.table->header.waveCount;
-  voice.seconds = waves / kSpokenWavesPerSecond;
-  voice.controls.travel = static_cast<float>(std::min(1.0, kSpokenWavesPerSecond / (kTravelPassesPerSecond * waves)));
+  // Travel tops out at four passes a second: a table shorter than a quarter
+  // second of speech plays slower than the pace.
+  voice.onceThrough = true;
+  voice.secondsOfSilenceAfter = kSilenceAfterSpeech;
+  voice.controls.travel =
+      static_cast<float>(std::min(1.0, kSpokenWavesPerSecond / (WaveOscillator::kTravelPassesPerSecond * waves)));
   voice.controls.quality = kQualityFromTable;
   voice.controls.keytrack = false;
   voice.controls.spectrum = WaveOscillator::spectrumForContent(kFormantsInHertzRate);

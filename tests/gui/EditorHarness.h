@@ -1,6 +1,7 @@
 #pragma once
 // The main window as the application makes it, for the tests that drive it
 // as a user does.
+#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -68,9 +69,12 @@ struct Editor {
   }
   wxString status() const { return frame->GetStatusBar()->GetStatusText(0); }
   // The module was found and the library has read its slots: the device
-  // worker is free for the next job.
+  // worker is free for the next job, and the window has heard so (the
+  // worker's word reaches the panels a turn of the event loop later, and
+  // until then they refuse a new transfer).
   bool moduleListed() const {
     return frame->deviceState().ready() && !frame->deviceWorker().busy() &&
+           frame->libraryPanel()->refreshButton()->IsEnabled() &&
            frame->libraryPanel()->slots().headerState(kSlotKindSpeech, kSpeechSlotCount - 1) !=
                LibrarySlots::HeaderState::Unknown;
   }

@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ports/midi/MidiClients.h"
+
 RtMidi::Api midiApi() {
   static const RtMidi::Api api = [] {
+    midiclients::watchLibrary();
+    const auto lock = midiclients::lock();
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
     for (const RtMidi::Api candidate : apis) {

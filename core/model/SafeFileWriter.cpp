@@ -33,6 +33,15 @@ void syncFolder(const std::string& folder) {
   close(fd);
 }
 
+// The system's folder for passing files, as TMPDIR names it, with the
+// separator the names are joined with.
+std::string temporaryFolder() {
+  const char* named = std::getenv("TMPDIR");
+  std::string folder = named && *named ? named : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
 bool writeAll(int fd, const char* bytes, std::size_t count, off_t offset) {
   while (count > 0) {
     const ssize_t done = pwrite(fd, bytes, count, offset);
@@ -67,39 +76,57 @@ SafeFileWriter::SafeFileWriter(const std::string& target) : target_(resolvedTarg
     inPlace_ = st.st_nlink > 1;
   }
 
-  std::random_device rd;
-  for (int attempt = 0; attempt < 32; ++attempt) {
-    std::string candidate = folder_ + "." + base + ".saving-" + std::to_string(rd() % 1000000);
-    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return;
-    }
-    if (exists && !inPlace_) {
-      struct stat made {};
-      if (fstat(fd, &made) == 0 && (made.st_uid != st.st_uid || made.st_gid != st.st_gid)) {
-        // Only the superuser may give a file away; a user may still pass on
-        // a group of theirs. What cannot be kept sends the save in place.
-        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-          fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-          inPlace_ = fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid;
-        }
+  int fd = createTemporary(folder_, base, mode);
+  if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) {
+    // A folder the user may not write still lets them change a file they may
+    // write, as the shell would: the new content is staged where the user may
+    // write, readable by them alone, and copied into the target.
+    inPlace_ = true;
+    fd = createTemporary(temporaryFolder(), base, 0600);
+  }
+  if (fd < 0) return;
+  if (exists && !inPlace_) {
+    struct stat made {};
+    if (fstat(fd, &made) == 0 && (made.st_uid != st.st_uid || made.st_gid != st.st_gid)) {
+      // Only the superuser may give a file away; a user may still pass on
+      // a group of theirs. What cannot be kept sends the save in place.
+      if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+        fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        inPlace_ = fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid;
       }
     }
     // After the owner: a change of owner clears the set-id bits.
-    if (exists) fchmod(fd, mode);
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-      close(fd);
-      unlink(candidate.c_str());
-      return;
-    }
-    tempPath_ = std::move(candidate);
-    constexpr std::size_t kBufferBytes = 1 << 20;
-    buffer_ = std::make_unique<char[]>(kBufferBytes);
-    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
+    fchmod(fd, mode);
+  }
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    close(fd);
+    unlink(tempPath_.c_str());
+    tempPath_.clear();
     return;
   }
+  constexpr std::size_t kBufferBytes = 1 << 20;
+  // Left uninitialised: the C library fills it before it reads any of it,
+  // and clearing a megabyte would cost more than most saves.
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
+}
+
+// Creates a file under a name that nothing in `folder` has yet; its path
+// goes to tempPath_. -1 with errno set when the folder refuses.
+int SafeFileWriter::createTemporary(const std::string& folder, const std::string& base, mode_t mode) {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    std::string candidate = folder + "." + base + ".saving-" + std::to_string(rd() % 1000000);
+    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      tempPath_ = std::move(candidate);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 SafeFileWriter::~SafeFileWriter() { discard(); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -16,7 +18,9 @@
 // it. When that would change the file's identity - it has other hard links,
 // or its owner or group cannot be given to a new file - the finished
 // temporary file is copied into the target instead, into room reserved
-// beforehand so that the copy cannot run out of space halfway.
+// beforehand so that the copy cannot run out of space halfway. The same copy
+// serves a writable file in a folder the user may not write, where no
+// temporary file can stand beside it.
 class SafeFileWriter {
  public:
   explicit SafeFileWriter(const std::string& target);
@@ -35,6 +39,7 @@ class SafeFileWriter {
   bool commit();
 
  private:
+  int createTemporary(const std::string& folder, const std::string& base, mode_t mode);
   void discard();
   bool copyIntoTarget();
 

@@ -66,6 +66,10 @@ void WaveOscillator::setTravel(float travel) {
 
 void WaveOscillator::setSpectrum(float spectrum) { spectrum_ = spectrum; }
 void WaveOscillator::setKeytrack(float keytrack) { keytrack_ = keytrack; }
+
+float WaveOscillator::spectrumForContent(double contentHz) {
+  return static_cast<float>((std::log2(contentHz / kNoteZeroHz) - kTimbreCentreOctave) / kSpectrumOctaves);
+}
 void WaveOscillator::setQuality(int quality) { quality_ = quality; }
 
 void WaveOscillator::derive() {

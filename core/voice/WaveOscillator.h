@@ -55,7 +55,11 @@ class WaveOscillator {
   void setTravel(float travel);      // -1..1, travel * 4 passes through the table per second
   void setSpectrum(float spectrum);  // -1..1, +-16/3 octaves of the grain content
   void setKeytrack(float keytrack);  // 0 or 1
-  void setQuality(int quality);      // 0 Smooth, 1 Harsh, 2 Brutal
+  // The spectrum setting at which, with keytrack off, the grain content
+  // plays one wave per 1/contentHz seconds whatever the note: the note sets
+  // the pitch, the content keeps its frequencies.
+  static float spectrumForContent(double contentHz);
+  void setQuality(int quality);  // 0 Smooth, 1 Harsh, 2 Brutal
   void derive();
   const Derived& derived() const { return derived_; }
 

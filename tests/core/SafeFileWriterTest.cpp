@@ -124,4 +124,37 @@ TEST(SafeFileWriter, EveryNameOfTheFileSeesTheNewContent) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a temporary file was left";
 }
 
+TEST(SafeFileWriter, AWritableFileInAFolderTheUserMayNotWriteIsStillSaved) {
+  TempDir dir, staging;
+  // Both must be reachable by the ordinary user; only the staging folder is writable.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(staging.path().c_str(), 0777), 0);
+  const std::string folder = dir.file("locked"), path = folder + "/own.wtrs";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  put(path, "old content, longer than the new");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);  // the folder stays the superuser's
+  } else {
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  }
+  const auto before = statOf(path);
+
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", staging.path().c_str(), 1);
+  const bool saved = asOrdinaryUser([&] { return save(path, "new"); });
+  oldTmp ? setenv("TMPDIR", keptTmp.c_str(), 1) : unsetenv("TMPDIR");
+  chmod(folder.c_str(), 0755);
+
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(text(path), "new");
+  const auto after = statOf(path);
+  ASSERT_TRUE(after.ok);
+  EXPECT_EQ(after.st.st_ino, before.st.st_ino);
+  EXPECT_EQ(after.st.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(staging.path()), {}), 0) << "the staged copy was left";
+}
+
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 // Speech waves play 256 samples at 170.67 Hz.
 constexpr double kWaveRate = 65536.0 / 1.5;
-constexpr std::array<double, 6> kBandEdges = {0, 1000, 2000, 4000, 8000, kWaveRate / 2};
+constexpr std::array<double, 7> kBandEdges = {0, 1000, 2000, 4000, 7000, 8500, kWaveRate / 2};
 constexpr int kBands = static_cast<int>(kBandEdges.size()) - 1;
 
 // Energy of the table in each band, by a plain DFT over the whole table.
@@ -35,7 +35,11 @@ std::array<double, kBands> bandEnergies(const std::int8_t* table) {
   return bands;
 }
 
-double sum(const std::array<double, kBands>& b) { return b[0] + b[1] + b[2] + b[3] + b[4]; }
+double sum(const std::array<double, kBands>& b) {
+  double total = 0;
+  for (double v : b) total += v;
+  return total;
+}
 
 TEST(SpeechTables, NoiseTablesHaveTheirCharacters) {
   const auto hiss = bandEnergies(kNoiseTables[0]);  // S, Z
@@ -43,19 +47,26 @@ TEST(SpeechTables, NoiseTablesHaveTheirCharacters) {
   const auto sh = bandEnergies(kNoiseTables[2]);    // SH, CH
   const auto weak = bandEnergies(kNoiseTables[3]);  // DH, ZH, TH, V
 
-  // Broad hiss: most energy above 4 kHz, far more there than the weak table.
-  EXPECT_GT(hiss[3] + hiss[4], 0.8 * sum(hiss));
-  EXPECT_GT(hiss[3] + hiss[4], 10 * (weak[3] + weak[4]));
+  // Broad hiss: most energy between 4 and 7 kHz, far more there than the
+  // weak table.
+  EXPECT_GT(hiss[3], 0.7 * sum(hiss));
+  EXPECT_GT(hiss[3], 10 * weak[3]);
   // SH: the 2..4 kHz band leads and holds more than the hiss has there.
-  for (int b : {0, 1, 3, 4}) EXPECT_GT(sh[2], sh[static_cast<std::size_t>(b)]) << b;
+  for (int b : {0, 1, 3, 4, 5}) EXPECT_GT(sh[2], sh[static_cast<std::size_t>(b)]) << b;
   EXPECT_GT(sh[2], 2 * hiss[2]);
-  // Flat: energy per hertz within a factor of two across the bands.
-  for (int b = 0; b < kBands; ++b) {
+  // Flat: energy per hertz within a factor of two across the bands up to
+  // 7 kHz.
+  const double flatDensity = (flat[0] + flat[1] + flat[2] + flat[3]) / kBandEdges[4];
+  for (int b = 0; b < 4; ++b) {
     const double width = kBandEdges[static_cast<std::size_t>(b) + 1] - kBandEdges[static_cast<std::size_t>(b)];
-    const double density = flat[static_cast<std::size_t>(b)] / width / (sum(flat) / (kWaveRate / 2));
+    const double density = flat[static_cast<std::size_t>(b)] / width / flatDensity;
     EXPECT_GT(density, 0.5) << b;
     EXPECT_LT(density, 2.0) << b;
   }
+  // The hiss and the flat noise stop at 7 kHz, where the preview's
+  // interpolation at note 53 rolls off: above 8.5 kHz nothing is left.
+  EXPECT_LT(hiss[5], 0.001 * sum(hiss));
+  EXPECT_LT(flat[5], 0.001 * sum(flat));
   // Weak: a small fraction of the others' energy.
   EXPECT_LT(sum(weak), 0.2 * sum(flat));
   EXPECT_LT(sum(weak), 0.2 * sum(hiss));

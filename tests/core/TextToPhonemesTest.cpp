@@ -286,6 +286,14 @@ TEST(SpeechRules, KnownWords) {
            Case{"bridge", " BRIH1J "},
            Case{"square", " SKWEH1R "},
            Case{"weird", " WIH1RD "},
+           // -ind is AY before a further ending too (kinds); the A of -haps is full.
+           Case{"kinds", " KAY1NDZ "},
+           Case{"minds", " MAY1NDZ "},
+           Case{"perhaps", " PER/HAEPS "},
+           // -olve is the short O; initial A before S, an alveolar and a vowel is weak.
+           Case{"involved", " IHNVAALVD "},
+           Case{"asleep", " AXSLIY1P "},
+           Case{"survive", " SER1VAY1V "},
        })
     EXPECT_EQ(phonemes(c.text), c.expected) << c.text;
 }

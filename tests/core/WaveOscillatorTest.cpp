@@ -85,6 +85,17 @@ TEST(WaveOscillator, KeytrackOffKeepsTheContentAcrossNotes) {
   }
 }
 
+TEST(WaveOscillator, SpectrumForContentPlaysTheWaveAtThatRateOnEveryNote) {
+  const auto table = sineWavetable(8, 256);
+  for (const double hz : {65536.0 / 384, 110.0, 440.0}) {
+    const float spectrum = WaveOscillator::spectrumForContent(hz);
+    for (int note : {33, 45, 53, 69}) {
+      const auto d = deriveFor(*table, note, spectrum, 0.0f, 0);
+      EXPECT_NEAR(44100.0 / d.spectralPeriod, hz, hz * 0.001) << hz << " Hz, note " << note;
+    }
+  }
+}
+
 TEST(WaveOscillator, QualityChoosesTheKernel) {
   const auto table = sineWavetable(8, 256);
   const int levels = bitLength(256);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -53,11 +55,11 @@ TEST_F(SpeakCommand, WritesTheSungTableThePayloadAndASpokenRendering) {
   textToPhonemes("Hello world, how are you", phonemes, kPhonemeStringSize);
   EXPECT_STREQ(payload + 2048, phonemes);
 
-  // Once through the table at 100 waves a second, then the release.
+  // Once through the table at 150 waves a second, then the release.
   Sample wav(wavPath);
   ASSERT_EQ(wav.readWav(), 0);
   EXPECT_EQ(wav.sampleRate, 44100);
-  const int held = waves * 441;
+  const int held = waves * 294;
   EXPECT_GE(wav.length, held + 2048);
   EXPECT_LE(wav.length, held + 2 * 2048 + 1024);
   int peak = 0;
@@ -71,21 +73,53 @@ std::vector<std::int16_t> leftChannel(const std::string& path) {
   return {wav.channel16(0), wav.channel16(0) + wav.length};
 }
 
-// Formant values are hertz at a 170.67 Hz wave: the rendering plays at note
-// 53 unless told otherwise, and every sung table plays at the same level.
-TEST_F(SpeakCommand, SpeaksAtNote53AndAtOneLevel) {
+// The spectral centroid below 5 kHz of 4096 frames from the middle of a
+// rendering, by a plain Hann-windowed DFT.
+double centroidHz(const std::vector<std::int16_t>& sound) {
+  constexpr int kFrames = 4096;
+  const std::size_t from = sound.size() / 2 - kFrames / 2;
+  double weighted = 0, total = 0;
+  for (int k = 1; k * 44100.0 / kFrames < 5000.0; ++k) {
+    double re = 0, im = 0;
+    for (int t = 0; t < kFrames; ++t) {
+      const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * t / kFrames);
+      const double phase = 2 * std::numbers::pi * k * t / kFrames;
+      re += w * sound[from + static_cast<std::size_t>(t)] * std::cos(phase);
+      im -= w * sound[from + static_cast<std::size_t>(t)] * std::sin(phase);
+    }
+    const double magnitude = std::sqrt(re * re + im * im);
+    weighted += magnitude * k * 44100.0 / kFrames;
+    total += magnitude;
+  }
+  return weighted / total;
+}
+
+// Formant values are hertz at a 170.67 Hz wave: the rendering holds the
+// waves at that rate whatever the note, and sings at note 45 unless told
+// otherwise; every sung table plays at the same level.
+TEST_F(SpeakCommand, SpeaksAtNote45WithTheFormantsInPlaceAndAtOneLevel) {
   TempDir dir;
   const std::string table = dir.file("good.wtrs");
   for (const auto& [name, note] :
-       {std::pair<const char*, const char*>{"default.wav", nullptr}, {"53.wav", "53"}, {"48.wav", "48"}}) {
+       {std::pair<const char*, const char*>{"default.wav", nullptr}, {"45.wav", "45"}, {"57.wav", "57"}}) {
     std::vector<std::string> args = {"speak", "good day", table, "--wav", dir.file(name)};
     if (note) args.insert(args.end(), {"--note", note});
     const ToolRun run = runTool(args);
     ASSERT_EQ(run.status, 0) << run.err;
   }
   const auto spoken = leftChannel(dir.file("default.wav"));
-  EXPECT_EQ(spoken, leftChannel(dir.file("53.wav")));
-  EXPECT_NE(spoken, leftChannel(dir.file("48.wav")));
+  EXPECT_EQ(spoken, leftChannel(dir.file("45.wav")));
+  EXPECT_NE(spoken, leftChannel(dir.file("57.wav")));
+
+  // An octave up the vowel keeps its formants: had they followed the note,
+  // the centroid would double.
+  for (const char* note : {"45", "57"}) {
+    const std::string wav = dir.file(std::string("ah") + note + ".wav");
+    ASSERT_EQ(runTool({"speak", "ah", table, "--wav", wav, "--note", note}).status, 0);
+  }
+  const double low = centroidHz(leftChannel(dir.file("ah45.wav")));
+  const double high = centroidHz(leftChannel(dir.file("ah57.wav")));
+  EXPECT_NEAR(high / low, 1.0, 0.15) << low << " Hz at note 45, " << high << " Hz at note 57";
 
   // A quiet text and a loud one come out with the same peak.
   const auto peakOfText = [&](const char* text) {

@@ -8,6 +8,7 @@
 #include "core/speech/SpeechEngine.h"
 #include "core/speech/SpeechPayload.h"
 #include "core/speech/UserDictionary.h"
+#include "core/voice/WaveOscillator.h"
 #include "tools/zt3-tool/DictionaryOptions.h"
 #include "tools/zt3-tool/PreviewVoice.h"
 #include "tools/zt3-tool/ToolCommand.h"
@@ -27,23 +28,29 @@ const std::string kUsage =
         "  --payload SPEECH.wtrs  also write the speech table: the 4096-byte payload\n"
         "                         (text, then its phoneme string) a text-to-speech slot holds\n"
         "  --wav OUT.wav          play the sung wavetable through the preview voice once\n"
-        "                         through, at speaking pace (100 waves a second), and write\n"
+        "                         through, at speaking pace (150 waves a second), and write\n"
         "                         the sound as 16-bit stereo at 44100 Hz\n"
-        "  --note N               MIDI note of that rendering, 0..127 (default 53, where\n"
-        "                         the formants sound at their own frequencies)\n") +
+        "  --note N               MIDI note of that rendering, 0..127 (default 45); on\n"
+        "                         every note the formants sound at their own frequencies\n") +
     kDictionaryOptionsUsage + "A text without vowels gives no waves: nothing is written and the status is 1.\n";
 const ToolCommand kSpeak{"speak", "render text with the speech engine into a sung wavetable and a speech table",
                          kUsage.c_str(), run};
 const CommandRegistration kRegistration(kSpeak);
 
-// One wave a frame, a frame every 10 ms: about three syllables a second.
-constexpr double kSpokenWavesPerSecond = 100.0;
+// 150 waves a second: a syllable of 32 waves lasts 213 ms, about the pace of
+// speech. At 100 a second the words drag and are understood less often.
+constexpr double kSpokenWavesPerSecond = 150.0;
 // Travel 1 passes through the table four times a second.
 constexpr double kTravelPassesPerSecond = 4.0;
-// The formant values are in hertz when a 256-sample wave plays at 170.67 Hz;
-// note 53 (174.6 Hz) is the nearest note, 2 % sharp. Lower notes pull every
-// formant down with the pitch (note 48 by 23 %) and blur the vowels.
-constexpr int kDefaultNote = 53;
+// The formant values are in hertz when a 256-sample wave plays at 170.67 Hz.
+// The rendering holds the grain content at that rate (keytrack off) whatever
+// the note, so every note keeps the formants in place, and sings at note 45
+// (110 Hz), a low speaking pitch. Measured with a speech recogniser on 400
+// isolated words, this is understood about as well as note 53 and better
+// than the content following the note there (which reads a band-limited
+// level of each wave and sits 2 % sharp).
+constexpr double kFormantsInHertzRate = 65536.0 / 384.0;
+constexpr int kDefaultNote = 45;
 
 struct Options {
   std::string text, out, payload, wav;
@@ -109,6 +116,8 @@ int run(const std::vector<std::string>& args) {
   voice.seconds = waves / kSpokenWavesPerSecond;
   voice.controls.travel = static_cast<float>(std::min(1.0, kSpokenWavesPerSecond / (kTravelPassesPerSecond * waves)));
   voice.controls.quality = kQualityFromTable;
+  voice.controls.keytrack = false;
+  voice.controls.spectrum = WaveOscillator::spectrumForContent(kFormantsInHertzRate);
   startPreviewVoice(voice);
   return renderToWav(kSpeak, voice, o.wav);
 }

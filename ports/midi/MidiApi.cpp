@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "ports/midi/MidiClients.h"
+#include "ports/jack/JackClients.h"
 
 RtMidi::Api midiApi() {
   static const RtMidi::Api api = [] {
-    midiclients::watchLibrary();
-    const auto lock = midiclients::lock();
+    jackclients::watchLibrary();
+    const auto lock = jackclients::lock();
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
     for (const RtMidi::Api candidate : apis) {

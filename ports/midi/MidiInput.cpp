@@ -19,12 +19,12 @@ std::unique_ptr<RtMidiIn> createLibraryInput() {
 }
 
 std::unique_ptr<MidiClient<RtMidiIn>> createInput() {
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   return std::make_unique<MidiClient<RtMidiIn>>(createLibraryInput());
 }
 
 // Counts and names ports for the whole process; never opens one. Made anew
-// when its client was discarded. Called under midiclients::lock().
+// when its client was discarded. Called under jackclients::lock().
 RtMidiIn* lister() {
   static std::unique_ptr<MidiClient<RtMidiIn>> input = createInput();
   if (input->lost()) input = createInput();
@@ -54,14 +54,14 @@ MidiInput::~MidiInput() {
 
 void MidiInput::openPort(int index) {
   closePort();
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   if (port_->lost()) {
     port_ = createInput();
     listen();
   }
   RtMidiIn* port = library();
   if (!port) return;
-  const auto discardsBefore = midiclients::discards();
+  const auto discardsBefore = jackclients::discards();
   try {
     const int libraryIndex = libraryPortIndex(*port, index);
     if (libraryIndex < 0) return;
@@ -75,7 +75,7 @@ void MidiInput::openPort(int index) {
 
 void MidiInput::closePort() {
   try {
-    const auto lock = midiclients::lock();
+    const auto lock = jackclients::lock();
     RtMidiIn* port = library();
     if (port && port->isPortOpen()) port->closePort();
   } catch (const RtMidiError&) {
@@ -97,7 +97,7 @@ std::size_t MidiInput::droppedMessages() const {
 }
 
 bool MidiInput::isOpen() const {
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   RtMidiIn* port = library();
   return port && port->isPortOpen();
 }
@@ -144,11 +144,11 @@ void MidiInput::deliver(double, std::vector<unsigned char>* message, void* self)
 }
 
 int MidiInput::getPortCount() {
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   return listedPortCount(lister());
 }
 
 std::string MidiInput::getPortName(int index) {
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   return listedPortName(lister(), index);
 }

@@ -17,12 +17,12 @@ std::unique_ptr<RtMidiOut> createLibraryOutput() {
 }
 
 std::shared_ptr<MidiClient<RtMidiOut>> createOutput() {
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   return std::make_shared<MidiClient<RtMidiOut>>(createLibraryOutput());
 }
 
 // Counts and names ports for the whole process; never opens one. Made anew
-// when its client was discarded. Called under midiclients::lock().
+// when its client was discarded. Called under jackclients::lock().
 RtMidiOut* lister() {
   static std::shared_ptr<MidiClient<RtMidiOut>> output = createOutput();
   if (output->lost()) output = createOutput();
@@ -49,11 +49,11 @@ RtMidiOut* MidiOutput::library() const { return port_ ? port_->get() : nullptr; 
 
 void MidiOutput::openPort(int index) {
   closePort();
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   if (port_ && port_->lost()) port_ = createOutput();
   RtMidiOut* port = library();
   if (!port) return;
-  const auto discardsBefore = midiclients::discards();
+  const auto discardsBefore = jackclients::discards();
   try {
     const int libraryIndex = libraryPortIndex(*port, index < 0 ? 0 : index);
     if (libraryIndex < 0) return;
@@ -66,7 +66,7 @@ void MidiOutput::openPort(int index) {
 }
 
 void MidiOutput::closePort() {
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   try {
     RtMidiOut* port = library();
     if (!port || !port->isPortOpen()) return;
@@ -78,7 +78,7 @@ void MidiOutput::closePort() {
 }
 
 bool MidiOutput::isOpen() const {
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   RtMidiOut* port = library();
   return port && port->isPortOpen();
 }
@@ -108,11 +108,11 @@ void MidiOutput::sendMessage(const std::uint8_t* bytes, std::size_t count) {
 }
 
 int MidiOutput::getPortCount() {
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   return listedPortCount(lister());
 }
 
 std::string MidiOutput::getPortName(int index) {
-  const auto lock = midiclients::lock();
+  const auto lock = jackclients::lock();
   return listedPortName(lister(), index);
 }

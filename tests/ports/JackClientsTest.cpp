@@ -1,6 +1,6 @@
 // The MIDI objects when libjack discards the clients of the process: after
 // its server went away, the next client opened closes and deletes every
-// client the process still has.
+// client the process still has, with the audio library's object about.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ports/midi/MidiClients.h"
+#include "ports/audio/AudioOutput.h"
+#include "ports/jack/JackClients.h"
 #include "ports/midi/MidiInput.h"
 #include "ports/midi/MidiOutput.h"
 
@@ -59,13 +60,19 @@ void stopServer(pid_t pid) {
   waitFor(pid);
 }
 
+// The server every client of this process opens on; exits when none starts.
+pid_t startServerForThisProcess() {
+  setenv("JACK_DEFAULT_SERVER", kServerName, 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  const pid_t server = startServer();
+  if (server <= 0) std::exit(2);
+  return server;
+}
+
 // Runs in a process of its own (the death test re-runs the binary), so that
 // no client of the other tests is discarded with these.
 [[noreturn]] void useOutputsAcrossADiscard() {
-  setenv("JACK_DEFAULT_SERVER", kServerName, 1);
-  setenv("JACK_NO_START_SERVER", "1", 1);
-  pid_t server = startServer();
-  if (server <= 0) std::exit(2);
+  pid_t server = startServerForThisProcess();
   auto first = std::make_unique<MidiOutput>();
   MidiInput::getPortCount();
   MidiOutput::getPortCount();
@@ -74,7 +81,7 @@ void stopServer(pid_t pid) {
   if (server <= 0) std::exit(3);
   // This open discards the clients of the objects made above.
   MidiOutput second;
-  if (midiclients::discards() != 1) std::exit(4);  // libjack behaved otherwise: nothing shown
+  if (jackclients::discards() != 1) std::exit(4);  // libjack behaved otherwise: nothing shown
   first.reset();
   // The listers are made anew and list the new server's ports (none).
   const bool listed = MidiInput::getPortCount() == 0 && MidiOutput::getPortCount() == 0;
@@ -82,9 +89,39 @@ void stopServer(pid_t pid) {
   std::exit(listed ? 0 : 5);
 }
 
-TEST(MidiClients, ObjectsWhoseClientsLibjackDiscardedAreLetGoAndTheListersMadeAnew) {
+// The audio library silences libjack's messages whenever one of its objects
+// is made, and its object's first open may be the one that discards.
+[[noreturn]] void makeTheAudioObjectAroundADiscard(bool discardWhileMade) {
+  pid_t server = startServerForThisProcess();
+  auto first = std::make_unique<MidiOutput>();
+  MidiOutput::getPortCount();
+  if (!discardWhileMade) AudioOutput::scanDevices();
+  stopServer(server);
+  server = startServer();
+  if (server <= 0) std::exit(3);
+  if (discardWhileMade) {
+    AudioOutput::scanDevices();
+  } else {
+    MidiOutput second;
+  }
+  if (jackclients::discards() != 1) std::exit(4);
+  first.reset();
+  // MIDI and audio both list the new server's ports.
+  AudioOutput::scanDevices();
+  const bool listed = MidiOutput::getPortCount() == 0 && AudioOutput::deviceCount() >= 1;
+  stopServer(server);
+  std::exit(listed ? 0 : 5);
+}
+
+TEST(JackClients, ObjectsWhoseClientsLibjackDiscardedAreLetGoAndTheListersMadeAnew) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(useOutputsAcrossADiscard(), testing::ExitedWithCode(0), "");
+}
+
+TEST(JackClients, DiscardsAreNoticedAfterTheAudioObjectIsMadeAndWhileItIsMade) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(makeTheAudioObjectAroundADiscard(false), testing::ExitedWithCode(0), "") << "after";
+  EXPECT_EXIT(makeTheAudioObjectAroundADiscard(true), testing::ExitedWithCode(0), "") << "while made";
 }
 
 }  // namespace

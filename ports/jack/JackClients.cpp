@@ -1,4 +1,4 @@
-#include "ports/midi/MidiClients.h"
+#include "ports/jack/JackClients.h"
 
 #include <jack/jack.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace midiclients {
+namespace jackclients {
 namespace {
 
 std::atomic<std::uint64_t> discardCount{0};
@@ -20,9 +20,14 @@ void onLibraryMessage(const char* message) {
 
 }  // namespace
 
-void watchLibrary() {
-  static std::once_flag once;
-  std::call_once(once, [] { jack_set_error_function(&onLibraryMessage); });
+void watchLibrary() { jack_set_error_function(&onLibraryMessage); }
+
+void settlePendingDiscard() {
+  watchLibrary();
+  // libjack settles its table before it looks for a server, so the open
+  // discards even when it then fails; it never starts a server.
+  if (jack_client_t* client = jack_client_open("ZT3 Editor probe", JackNoStartServer, nullptr))
+    jack_client_close(client);
 }
 
 std::unique_lock<std::recursive_mutex> lock() {
@@ -32,4 +37,4 @@ std::unique_lock<std::recursive_mutex> lock() {
 
 std::uint64_t discards() { return discardCount.load(); }
 
-}  // namespace midiclients
+}  // namespace jackclients

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ports/jack/JackClients.h"
+
 namespace {
 
 constexpr int kNameLength = 128;
@@ -25,14 +27,21 @@ DeviceList& devices() {
   return list;
 }
 
+// Called under jackclients::lock().
 RtAudio* probe() {
   DeviceList& list = devices();
   if (!list.audio) {
+    // Making the object silences libjack's messages and then opens a
+    // client: a discard that open set off would go unnoticed. Settled just
+    // before, only a client dropped in the moment between the two opens
+    // could still be missed.
+    jackclients::settlePendingDiscard();
     try {
       list.audio = std::make_unique<RtAudio>();
     } catch (const RtAudioError& e) {
       std::printf("%s\n", e.getMessage().c_str());
     }
+    jackclients::watchLibrary();
   }
   return list.audio.get();
 }
@@ -42,6 +51,7 @@ void printError(RtAudioError::Type, const std::string& text) { std::printf("%s\n
 }  // namespace
 
 void AudioOutput::scanDevices() {
+  const auto lock = jackclients::lock();
   DeviceList& list = devices();
   list.ids.clear();
   RtAudio* audio = probe();
@@ -60,6 +70,7 @@ void AudioOutput::scanDevices() {
 int AudioOutput::deviceCount() { return static_cast<int>(devices().ids.size()); }
 
 const char* AudioOutput::deviceName(int i) {
+  const auto lock = jackclients::lock();
   DeviceList& list = devices();
   if (i < 0 || i >= deviceCount()) return "None";
   list.name[0] = '\0';
@@ -76,6 +87,7 @@ const char* AudioOutput::deviceName(int i) {
 }
 
 int AudioOutput::defaultDevice() {
+  const auto lock = jackclients::lock();
   DeviceList& list = devices();
   RtAudio* audio = probe();
   if (!audio || list.ids.empty()) return -1;
@@ -100,10 +112,13 @@ AudioOutput::AudioOutput(int device, unsigned sampleRate, Callback callback, voi
   options.flags = RTAUDIO_MINIMIZE_LATENCY | RTAUDIO_SCHEDULE_REALTIME;
   options.numberOfBuffers = 2;
   unsigned frames = kBufferFrames;
+  const auto lock = jackclients::lock();
   RtAudio* audio = probe();
   try {
     audio->openStream(&output, nullptr, RTAUDIO_SINT16, sampleRate, &frames, &AudioOutput::streamCallback, this,
                       &options, &printError);
+    // A discard the open itself set off left the stream's new client whole.
+    discards_ = jackclients::discards();
     open_ = true;
     audio->startStream();
     running_ = true;
@@ -114,6 +129,14 @@ AudioOutput::AudioOutput(int device, unsigned sampleRate, Callback callback, voi
 
 AudioOutput::~AudioOutput() {
   if (!open_) return;
+  const auto lock = jackclients::lock();
+  if (discards_ != jackclients::discards()) {
+    // libjack deleted the stream's client: closing the stream, now or when
+    // the object goes, would read it. The object is let go and the next
+    // call makes a new one.
+    static_cast<void>(devices().audio.release());
+    return;
+  }
   RtAudio* audio = probe();
   try {
     if (audio->isStreamRunning()) audio->abortStream();

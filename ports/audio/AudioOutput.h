@@ -37,6 +37,8 @@ class AudioOutput {
 
   Callback callback_;
   void* userData_;
+  // libjack's count of discarded clients when the stream was opened.
+  std::uint64_t discards_ = 0;
   bool open_ = false;
   bool running_ = false;
 };

@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ports/jack/JackClients.h"
+
 RtMidi::Api midiApi() {
   static const RtMidi::Api api = [] {
+    jackclients::watchLibrary();
+    const auto lock = jackclients::lock();
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
     for (const RtMidi::Api candidate : apis) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr unsigned kQueueLimit = 100;
 
-std::unique_ptr<RtMidiIn> createInput() {
+std::unique_ptr<RtMidiIn> createLibraryInput() {
   try {
     return std::make_unique<RtMidiIn>(midiApi(), kEditorClientName, kQueueLimit);
   } catch (const RtMidiError& e) {
@@ -18,23 +18,34 @@ std::unique_ptr<RtMidiIn> createInput() {
   }
 }
 
-// Counts and names ports for the whole process; never opens one.
+std::unique_ptr<MidiClient<RtMidiIn>> createInput() {
+  const auto lock = jackclients::lock();
+  return std::make_unique<MidiClient<RtMidiIn>>(createLibraryInput());
+}
+
+// Counts and names ports for the whole process; never opens one. Made anew
+// when its client was discarded. Called under jackclients::lock().
 RtMidiIn* lister() {
-  static const std::unique_ptr<RtMidiIn> input = createInput();
-  return input.get();
+  static std::unique_ptr<MidiClient<RtMidiIn>> input = createInput();
+  if (input->lost()) input = createInput();
+  return input->get();
 }
 
 }  // namespace
 
-MidiInput::MidiInput() : port_(createInput()) {
+MidiInput::MidiInput() : port_(createInput()) { listen(); }
+
+void MidiInput::listen() {
   // Every message comes through deliver: the library's own queue, when it
   // overflows, prints a line for every message it drops.
   try {
-    if (port_) port_->setCallback(&MidiInput::deliver, this);
+    if (RtMidiIn* port = library()) port->setCallback(&MidiInput::deliver, this);
   } catch (const RtMidiError& e) {
     std::printf("%s\n", e.what());
   }
 }
+
+RtMidiIn* MidiInput::library() const { return port_->get(); }
 
 MidiInput::~MidiInput() {
   // The library's thread stops delivering once the port is closed.
@@ -43,12 +54,20 @@ MidiInput::~MidiInput() {
 
 void MidiInput::openPort(int index) {
   closePort();
-  if (!port_) return;
+  const auto lock = jackclients::lock();
+  if (port_->lost()) {
+    port_ = createInput();
+    listen();
+  }
+  RtMidiIn* port = library();
+  if (!port) return;
+  const auto discardsBefore = jackclients::discards();
   try {
-    const int libraryIndex = libraryPortIndex(*port_, index);
+    const int libraryIndex = libraryPortIndex(*port, index);
     if (libraryIndex < 0) return;
-    port_->openPort(static_cast<unsigned>(libraryIndex));
-    port_->ignoreTypes(false, true, true);
+    port->openPort(static_cast<unsigned>(libraryIndex));
+    port_->keepAfterOpen(discardsBefore);
+    port->ignoreTypes(false, true, true);
   } catch (const RtMidiError&) {
     // A port that cannot be opened (another program holds it) stays closed.
   }
@@ -56,7 +75,9 @@ void MidiInput::openPort(int index) {
 
 void MidiInput::closePort() {
   try {
-    if (port_ && port_->isPortOpen()) port_->closePort();
+    const auto lock = jackclients::lock();
+    RtMidiIn* port = library();
+    if (port && port->isPortOpen()) port->closePort();
   } catch (const RtMidiError&) {
   }
   std::lock_guard lock(mutex_);
@@ -75,7 +96,11 @@ std::size_t MidiInput::droppedMessages() const {
   return dropped_;
 }
 
-bool MidiInput::isOpen() const { return port_ && port_->isPortOpen(); }
+bool MidiInput::isOpen() const {
+  const auto lock = jackclients::lock();
+  RtMidiIn* port = library();
+  return port && port->isPortOpen();
+}
 
 void MidiInput::getMessage(std::vector<std::uint8_t>& message) {
   if (!isOpen()) return;
@@ -118,6 +143,12 @@ void MidiInput::deliver(double, std::vector<unsigned char>* message, void* self)
   callback(message->data(), message->size(), userData);
 }
 
-int MidiInput::getPortCount() { return listedPortCount(lister()); }
+int MidiInput::getPortCount() {
+  const auto lock = jackclients::lock();
+  return listedPortCount(lister());
+}
 
-std::string MidiInput::getPortName(int index) { return listedPortName(lister(), index); }
+std::string MidiInput::getPortName(int index) {
+  const auto lock = jackclients::lock();
+  return listedPortName(lister(), index);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/device/MidiTransport.h"
+#include "ports/midi/MidiClients.h"
 
 class RtMidiIn;
 
@@ -49,7 +50,10 @@ class MidiInput : public MidiInPort {
   // On the library's thread: to the callback, or into the queue.
   static void deliver(double timeStamp, std::vector<unsigned char>* message, void* self);
 
-  std::unique_ptr<RtMidiIn> port_;
+  RtMidiIn* library() const;
+  void listen();
+
+  std::unique_ptr<MidiClient<RtMidiIn>> port_;
   mutable std::mutex mutex_;  // guards what follows, which deliver shares
   Callback callback_ = nullptr;
   void* userData_ = nullptr;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/device/MidiTransport.h"
+#include "ports/midi/BoundedRunner.h"
+#include "ports/midi/MidiClients.h"
 
 class RtMidiOut;
 
@@ -13,6 +15,9 @@ class RtMidiOut;
 // standard output and leave the port as it was.
 class MidiOutput : public MidiOutPort {
  public:
+  // How long a message may wait for the MIDI system to take it.
+  static constexpr std::chrono::milliseconds kSendLimit{2000};
+
   MidiOutput();
   ~MidiOutput() override;
   MidiOutput(const MidiOutput&) = delete;
@@ -22,7 +27,9 @@ class MidiOutput : public MidiOutPort {
   void openPort(int index) override;
   void closePort() override;
   bool isOpen() const override;
-  // The bytes as one MIDI message; nothing when the port is closed.
+  // The bytes as one MIDI message; nothing when the port is closed. A
+  // message the MIDI system does not take within kSendLimit closes the
+  // port, with a line on standard output.
   void sendMessage(const std::vector<std::uint8_t>& message);
   void sendMessage(const std::uint8_t* bytes, std::size_t count) override;
 
@@ -31,7 +38,11 @@ class MidiOutput : public MidiOutPort {
   static std::string getPortName(int index);
 
  private:
-  std::unique_ptr<RtMidiOut> port_;
+  RtMidiOut* library() const;
+
+  // Shared with a send that overran, which lets go of it when it ends.
+  std::shared_ptr<MidiClient<RtMidiOut>> port_;
+  BoundedRunner sender_;
   bool everOpened_ = false;
   std::chrono::steady_clock::time_point closedAt_{};
 };

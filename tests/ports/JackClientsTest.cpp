@@ -1,0 +1,127 @@
+// The MIDI objects when libjack discards the clients of the process: after
+// its server went away, the next client opened closes and deletes every
+// client the process still has, with the audio library's object about.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ports/audio/AudioOutput.h"
+#include "ports/jack/JackClients.h"
+#include "ports/midi/MidiInput.h"
+#include "ports/midi/MidiOutput.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kServerName = "zt3test-discard";
+
+pid_t spawn(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // Not the death test's pipe: its parent waits for that to close.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int raw = 0;
+  if (pid <= 0 || waitpid(pid, &raw, 0) != pid) return -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// A JACK server of this test's own (dummy driver), stopped by its PID.
+pid_t startServer() {
+  const pid_t pid = spawn({"jackd", "--no-realtime", "-n", kServerName, "-d", "dummy", "-r", "44100", "-p", "256"});
+  if (waitFor(spawn({"jack_wait", "-s", kServerName, "-w", "-t", "10"})) != 0) {
+    if (pid > 0) kill(pid, SIGKILL), waitFor(pid);
+    return -1;
+  }
+  return pid;
+}
+
+void stopServer(pid_t pid) {
+  kill(pid, SIGTERM);
+  waitFor(pid);
+}
+
+// The server every client of this process opens on; exits when none starts.
+pid_t startServerForThisProcess() {
+  setenv("JACK_DEFAULT_SERVER", kServerName, 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  const pid_t server = startServer();
+  if (server <= 0) std::exit(2);
+  return server;
+}
+
+// Runs in a process of its own (the death test re-runs the binary), so that
+// no client of the other tests is discarded with these.
+[[noreturn]] void useOutputsAcrossADiscard() {
+  pid_t server = startServerForThisProcess();
+  auto first = std::make_unique<MidiOutput>();
+  MidiInput::getPortCount();
+  MidiOutput::getPortCount();
+  stopServer(server);
+  server = startServer();
+  if (server <= 0) std::exit(3);
+  // This open discards the clients of the objects made above.
+  MidiOutput second;
+  if (jackclients::discards() != 1) std::exit(4);  // libjack behaved otherwise: nothing shown
+  first.reset();
+  // The listers are made anew and list the new server's ports (none).
+  const bool listed = MidiInput::getPortCount() == 0 && MidiOutput::getPortCount() == 0;
+  stopServer(server);
+  std::exit(listed ? 0 : 5);
+}
+
+// The audio library silences libjack's messages whenever one of its objects
+// is made, and its object's first open may be the one that discards.
+[[noreturn]] void makeTheAudioObjectAroundADiscard(bool discardWhileMade) {
+  pid_t server = startServerForThisProcess();
+  auto first = std::make_unique<MidiOutput>();
+  MidiOutput::getPortCount();
+  if (!discardWhileMade) AudioOutput::scanDevices();
+  stopServer(server);
+  server = startServer();
+  if (server <= 0) std::exit(3);
+  if (discardWhileMade) {
+    AudioOutput::scanDevices();
+  } else {
+    MidiOutput second;
+  }
+  if (jackclients::discards() != 1) std::exit(4);
+  first.reset();
+  // MIDI and audio both list the new server's ports.
+  AudioOutput::scanDevices();
+  const bool listed = MidiOutput::getPortCount() == 0 && AudioOutput::deviceCount() >= 1;
+  stopServer(server);
+  std::exit(listed ? 0 : 5);
+}
+
+TEST(JackClients, ObjectsWhoseClientsLibjackDiscardedAreLetGoAndTheListersMadeAnew) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(useOutputsAcrossADiscard(), testing::ExitedWithCode(0), "");
+}
+
+TEST(JackClients, DiscardsAreNoticedAfterTheAudioObjectIsMadeAndWhileItIsMade) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(makeTheAudioObjectAroundADiscard(false), testing::ExitedWithCode(0), "") << "after";
+  EXPECT_EXIT(makeTheAudioObjectAroundADiscard(true), testing::ExitedWithCode(0), "") << "while made";
+}
+
+}  // namespace

@@ -20,31 +20,50 @@ TEST(BoundedRunner, CallsThatEndInTimeRunInTurnAndACallThatOverrunsStopsTheRunne
   EXPECT_EQ(calls, 2);
   EXPECT_FALSE(runner.stuck());
 
+  // The call blocks until released, and says when it has ended; what it
+  // holds says when it is let go. run() coming back while the call has not
+  // ended is the bound, with no clock to read.
   std::promise<void> release;
-  auto held = std::make_shared<int>(0);
-  std::weak_ptr<int> watch = held;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(runner.run([wait = release.get_future().share(), held = std::move(held)] { wait.wait(); }, 50ms));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  std::atomic<bool> ended{false};
+  std::promise<void> dropped;
+  auto held = std::shared_ptr<int>(new int(0), [&](int* p) {
+    delete p;
+    dropped.set_value();
+  });
+  const auto droppedSeen = dropped.get_future();
+  EXPECT_FALSE(runner.run(
+      [wait = release.get_future().share(), held = std::move(held), &ended] {
+        wait.wait();
+        ended = true;
+      },
+      50ms));
+  EXPECT_FALSE(ended);
   EXPECT_TRUE(runner.stuck());
   // A stuck runner runs nothing more.
   EXPECT_FALSE(runner.run([&] { ++calls; }, 1000ms));
   EXPECT_EQ(calls, 2);
   // What the overrunning call holds lives until that call ends.
-  EXPECT_FALSE(watch.expired());
+  EXPECT_EQ(droppedSeen.wait_for(0s), std::future_status::timeout);
   release.set_value();
-  for (int i = 0; i < 500 && !watch.expired(); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(watch.expired());
+  droppedSeen.wait();
+  EXPECT_TRUE(ended);
 }
 
 TEST(BoundedRunner, ARunnerWhoseCallNeverEndsCanBeDestroyed) {
   auto forever = std::make_shared<std::promise<void>>();
-  const auto start = std::chrono::steady_clock::now();
+  // Shared: the left thread may set it after the test has returned.
+  auto ended = std::make_shared<std::atomic<bool>>(false);
   {
     BoundedRunner runner;
-    EXPECT_FALSE(runner.run([wait = forever->get_future().share()] { wait.wait(); }, 20ms));
+    EXPECT_FALSE(runner.run(
+        [wait = forever->get_future().share(), ended] {
+          wait.wait();
+          *ended = true;
+        },
+        20ms));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  // The runner is gone while its call still waits: destroying it did not wait for the call.
+  EXPECT_FALSE(*ended);
   // Let the left thread end before the test binary does.
   forever->set_value();
 }

@@ -31,7 +31,7 @@ RtMidiOut* lister() {
 
 }  // namespace
 
-MidiOutput::MidiOutput() : port_(createOutput()) {}
+MidiOutput::MidiOutput() : port_(createOutput()), sender_(std::make_unique<BoundedRunner>()) {}
 
 MidiOutput::~MidiOutput() {
   // The library's JACK output frees its message queue before it closes its
@@ -50,7 +50,14 @@ RtMidiOut* MidiOutput::library() const { return port_ ? port_->get() : nullptr; 
 void MidiOutput::openPort(int index) {
   closePort();
   const auto lock = jackclients::lock();
-  if (port_ && port_->lost()) port_ = createOutput();
+  if (!port_) {
+    // Given up after a send that never ended: that send keeps the old
+    // object and its stuck thread; the link may still find the module again.
+    port_ = createOutput();
+    sender_ = std::make_unique<BoundedRunner>();
+  } else if (port_->lost()) {
+    port_ = createOutput();
+  }
   RtMidiOut* port = library();
   if (!port) return;
   const auto discardsBefore = jackclients::discards();
@@ -92,7 +99,7 @@ void MidiOutput::sendMessage(const std::uint8_t* bytes, std::size_t count) {
   // JACK stops running the client the wait never ends. It runs on the
   // sender's thread; one that overruns keeps the library object alive until
   // it ends and this output gives the port up.
-  const bool sent = sender_.run(
+  const bool sent = sender_->run(
       [port = port_, message = std::vector<std::uint8_t>(bytes, bytes + count)] {
         try {
           if (RtMidiOut* library = port->get()) library->sendMessage(message.data(), message.size());

@@ -29,7 +29,7 @@ class MidiOutput : public MidiOutPort {
   bool isOpen() const override;
   // The bytes as one MIDI message; nothing when the port is closed. A
   // message the MIDI system does not take within kSendLimit closes the
-  // port, with a line on standard output.
+  // port, with a line on standard output; the next openPort starts afresh.
   void sendMessage(const std::vector<std::uint8_t>& message);
   void sendMessage(const std::uint8_t* bytes, std::size_t count) override;
 
@@ -41,8 +41,9 @@ class MidiOutput : public MidiOutPort {
   RtMidiOut* library() const;
 
   // Shared with a send that overran, which lets go of it when it ends.
+  // Both are given up after an overrun and made anew by the next openPort.
   std::shared_ptr<MidiClient<RtMidiOut>> port_;
-  BoundedRunner sender_;
+  std::unique_ptr<BoundedRunner> sender_;
   bool everOpened_ = false;
   std::chrono::steady_clock::time_point closedAt_{};
 };

@@ -1,8 +1,11 @@
-// The MIDI objects when libjack discards the clients of the process: after
-// its server went away, the next client opened closes and deletes every
-// client the process still has, with the audio library's object about.
+// The MIDI and audio objects when the JACK server misbehaves: when libjack
+// discards the clients of the process (after its server went away, the next
+// client opened closes and deletes every client the process still has, with
+// the audio library's object about), and when the server stops running its
+// clients in the middle of a send.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -111,6 +114,39 @@ pid_t startServerForThisProcess() {
   const bool listed = MidiOutput::getPortCount() == 0 && AudioOutput::deviceCount() >= 1;
   stopServer(server);
   std::exit(listed ? 0 : 5);
+}
+
+// A server that stops running its clients (stopped by a signal here, as a
+// stalled one is) never empties the output's queue, and the library's send
+// then waits for room for ever. The send gives up within its bound and
+// closes the port; once the server runs again, the port opens afresh.
+[[noreturn]] void sendThroughAStalledServerThenOpenAgain() {
+  const pid_t server = startServerForThisProcess();
+  // A program that takes MIDI, for the output to be connected to.
+  jack_client_t* sink = jack_client_open("zt3test-sink", JackNoStartServer, nullptr);
+  if (!sink || !jack_port_register(sink, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0) || jack_activate(sink) != 0)
+    std::_Exit(3);
+  MidiOutput output;
+  output.openPort(0);
+  if (!output.isOpen()) std::_Exit(4);
+  kill(server, SIGSTOP);
+  std::vector<std::uint8_t> sysex(1000, 0x01);
+  sysex.front() = 0xF0;
+  sysex.back() = 0xF7;
+  // Far more than the library's queue holds.
+  for (int i = 0; i < 64 && output.isOpen(); ++i) output.sendMessage(sysex);
+  const bool gaveUp = !output.isOpen();
+  kill(server, SIGCONT);
+  output.openPort(0);
+  const bool openedAgain = output.isOpen();
+  stopServer(server);
+  // Without exit handlers: the given-up send may still be ending on its thread.
+  std::_Exit(!gaveUp ? 5 : openedAgain ? 0 : 6);
+}
+
+TEST(JackClients, ASendTheServerNeverTakesClosesThePortWhichThenOpensAgain) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(sendThroughAStalledServerThenOpenAgain(), testing::ExitedWithCode(0), "");
 }
 
 TEST(JackClients, ObjectsWhoseClientsLibjackDiscardedAreLetGoAndTheListersMadeAnew) {

@@ -52,6 +52,5 @@ void startPreviewVoice(PreviewVoice& voice);
 // Plays the voice's table offline with the key held for voice.seconds (or
 // once through), then released, and writes the sound with its fade-out to a
 // 16-bit stereo WAV file at the preview rate, followed by the voice's
-// silence. Returns kExitOk or prints the
-// error and returns kExitFailure.
+// silence. Returns kExitOk or prints the error and returns kExitFailure.
 int renderToWav(const ToolCommand& command, PreviewVoice& voice, const std::string& wavPath);
